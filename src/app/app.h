@@ -1,0 +1,41 @@
+// The application shell: command line, SDL start, the title screen, the game loop and
+// shutdown. Settings and handles shared with the drawing code live here.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include <SDL.h>
+
+constexpr int32_t default_fps = 60;
+
+extern int32_t screen_width;          // window width in pixels
+extern int32_t screen_height;         // window height in pixels
+extern uint32_t window_flags;         // flags for SDL_CreateWindow
+extern int32_t fps;                   // frames per second
+extern int32_t running;               // the current loop goes on while non-zero
+extern SDL_Window* window;
+extern SDL_Renderer* renderer;
+extern SDL_Event event;               // filled by SDL_PollEvent in both loops
+extern int32_t frame_delay_ms;        // 1000 / fps
+extern int32_t frame_start_ticks;     // SDL_GetTicks at the frame's start, refreshed by the wait
+extern int32_t frame_deadline_ticks;  // when the current frame may end
+extern int32_t start_time;            // wall-clock seconds when the game loop started
+extern char title_text[32];           // "Morvat Quob"
+
+using hud_drawer = void (*)();
+extern hud_drawer draw_hud;           // draws the status panel every frame
+
+// Reads the options. Returns -1 to go on, or the exit status to end with at once.
+int parse_command_line(int argc, char** argv);
+
+void title_screen();
+void game_loop();
+void set_up_game_loop();
+void run_game_frame();
+void begin_frame();  // fixes the deadline and clears to black
+void finish_frame(); // presents and spins until the deadline
+int run_program(int argc, char** argv);
+
+// Puts the shell's settings back to their values at program start (for tests).
+void reset_shell_state();

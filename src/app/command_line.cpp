@@ -1,0 +1,90 @@
+// The command line: block modes, fullscreen and the frame rate.
+#include "app/app.h"
+#include "game/game.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum class fps_reading { number, nothing, not_a_number, out_of_range };
+
+// Reads a decimal number the way the option has always been read (leading blanks skipped,
+// an optional sign, digits, anything after them ignored), but refuses what would make the
+// frame delay meaningless: 0, negatives, and numbers beyond a 32-bit int.
+fps_reading read_fps_value(const char* text, int32_t* value)
+{
+    while (std::isspace(static_cast<unsigned char>(*text))) {
+        text++;
+    }
+    if (*text == '\0') {
+        return fps_reading::nothing;
+    }
+    const char* digits = text + (*text == '+' || *text == '-' ? 1 : 0);
+    if (!std::isdigit(static_cast<unsigned char>(*digits))) {
+        return fps_reading::not_a_number;
+    }
+    errno = 0;
+    const long long number = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || number < 1 || number > INT32_MAX) {
+        return fps_reading::out_of_range;
+    }
+    *value = static_cast<int32_t>(number);
+    return fps_reading::number;
+}
+
+void change_fps(const char* argument)
+{
+    std::puts("Changing fps:");
+    int32_t value = 0;
+    switch (read_fps_value(argument + 5, &value)) {
+    case fps_reading::number:
+        fps = value;
+        std::printf("fps is now set to %d\n", fps);
+        break;
+    case fps_reading::nothing:
+        std::printf("fps is now set to %d\n", fps);
+        break;
+    case fps_reading::not_a_number:
+        break;
+    case fps_reading::out_of_range:
+        std::printf("fps value \"%s\" refused: it must be a whole number from 1 to %d. fps stays %d.\n",
+                    argument + 5, INT32_MAX, fps);
+        break;
+    }
+}
+
+} // namespace
+
+int parse_command_line(int argc, char** argv)
+{
+    for (int i = 1; i < argc; i++) {
+        const char* argument = argv[i];
+        std::printf("argv[%i]=%s\n", i, argument);
+        if (std::strcmp(argument, "-longboi") == 0) {
+            std::puts("Long Boi mode activated! Only the I blocks will spawn!");
+            block_type_count = 1;
+        }
+        if (std::strcmp(argument, "-tgirl") == 0) {
+            std::puts("T Girl mode activated! Only the T blocks will spawn!");
+            block_type = 1;
+            block_type_count = 1;
+        }
+        if (std::strcmp(argument, "-fullscreen") == 0) {
+            screen_width = 1920;
+            screen_height = 1080;
+            window_flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+        if (std::strcmp(argument, "-fps") == 0) {
+            std::printf("Default fps is %d\n", fps);
+            return 1;
+        }
+        if (std::strncmp(argument, "-fps=", 5) == 0) {
+            change_fps(argument);
+        }
+    }
+    return -1;
+}

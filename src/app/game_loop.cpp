@@ -1,0 +1,94 @@
+// The game loop: draw everything, run one replayed command and the waiting events,
+// present, and spin until the frame's deadline.
+#include "app/app.h"
+#include "draw/draw.h"
+#include "game/game.h"
+#include "input/input.h"
+
+#include <cstdio>
+
+namespace {
+
+void handle_game_event()
+{
+    if (event.type == SDL_QUIT) {
+        running = 0;
+        std::puts("X clicked! This program will close!");
+    } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+        if (event.key.keysym.sym == SDLK_ESCAPE) {
+            running = 0;
+        } else {
+            handle_command_key(event.key.keysym.sym);
+        }
+    }
+}
+
+void set_up_polygon()
+{
+    polygon_init();
+    polygon.radius = (11 * screen_height) / 64;
+    polygon.sides = 4;
+    polygon.step = 1;
+    polygon.cx = (11 * screen_width) / 64;
+    polygon.cy = (50 * screen_height) / 64;
+}
+
+} // namespace
+
+void begin_frame()
+{
+    frame_start_ticks = static_cast<int32_t>(SDL_GetTicks());
+    frame_deadline_ticks = frame_start_ticks + frame_delay_ms;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+}
+
+// The pacing is a busy wait on purpose: no sleep, the deadline fixed at the frame's start.
+void finish_frame()
+{
+    SDL_RenderPresent(renderer);
+    while (frame_start_ticks < frame_deadline_ticks) {
+        frame_start_ticks = static_cast<int32_t>(SDL_GetTicks());
+    }
+}
+
+void set_up_game_loop()
+{
+    compute_playfield_layout();
+    std::printf("block_size==%d\n", block_size);
+    spawn_block();
+    for (int32_t y = 0; y < grid_height; y++) {
+        for (int32_t x = 0; x < grid_width; x++) {
+            grid[x + y * grid_width] = empty_color;
+        }
+    }
+    frame_delay_ms = 1000 / fps;
+    start_time = static_cast<int32_t>(std::time(nullptr));
+    set_up_polygon();
+    running = 1;
+}
+
+void run_game_frame()
+{
+    begin_frame();
+    build_display_grid();
+    draw_grid();
+    polygon_fill_step();
+    polygon.radians += polygon_angle_step;
+    draw_walls();
+    draw_hud();
+    draw_move_caption();
+    replay_next_move();
+    while (SDL_PollEvent(&event)) {
+        handle_game_event();
+    }
+    finish_frame();
+}
+
+void game_loop()
+{
+    set_up_game_loop();
+    while (running) {
+        run_game_frame();
+    }
+}

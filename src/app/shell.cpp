@@ -1,0 +1,79 @@
+// Program start-up and shutdown, in their fixed order.
+#include "app/app.h"
+#include "draw/draw.h"
+#include "input/input.h"
+
+#include <cstdio>
+
+int32_t screen_width = 1280;
+int32_t screen_height = 720;
+uint32_t window_flags = 0;
+int32_t fps = default_fps;
+int32_t running = 1;
+SDL_Window* window;
+SDL_Renderer* renderer;
+SDL_Event event;
+int32_t frame_delay_ms;
+int32_t frame_start_ticks;
+int32_t frame_deadline_ticks;
+int32_t start_time;
+char title_text[32];
+hud_drawer draw_hud = draw_status_panel;
+
+void reset_shell_state()
+{
+    screen_width = 1280;
+    screen_height = 720;
+    window_flags = 0;
+    fps = default_fps;
+    running = 1;
+    draw_grid = draw_grid_filled;
+}
+
+namespace {
+
+int fail_with_sdl_error(const char* message)
+{
+    std::printf(message, SDL_GetError());
+    return -1;
+}
+
+void shut_down()
+{
+    write_move_log();
+    free_font(main_font);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+} // namespace
+
+int run_program(int argc, char** argv)
+{
+    const int status = parse_command_line(argc, argv);
+    if (status >= 0) {
+        return status;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return fail_with_sdl_error("SDL could not initialize! SDL_Error: %s\n");
+    }
+    window = SDL_CreateWindow("SDL Morvat Quob", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width,
+                              screen_height, window_flags);
+    if (window == nullptr) {
+        return fail_with_sdl_error("Window could not be created! SDL_Error: %s\n");
+    }
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+        return fail_with_sdl_error("Renderer could not be created! SDL_Error: %s\n");
+    }
+    open_replay_file();
+    std::snprintf(title_text, sizeof title_text, "%s", "Morvat Quob");
+    main_font = load_font("./font/FreeBASIC Font 8.bmp");
+    font = main_font;
+    make_rainbow_palette(40);
+    title_screen();
+    game_loop();
+    shut_down();
+    return 0;
+}

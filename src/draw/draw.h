@@ -1,0 +1,97 @@
+// Everything put on the screen: the playfield, the bitmap font and its text, the colour
+// palette, the status panel and command captions, and the spinning polygon.
+// Drawing only reads the game's state.
+#pragma once
+
+#include <cstdint>
+
+#include <SDL.h>
+
+// ---------------------------------------------------------------- playfield
+
+extern int32_t block_size;    // side of one cell in pixels
+extern int32_t grid_offset_x; // x of the playfield's left edge
+extern int32_t border_size;   // width of each side wall
+extern int32_t display_grid[4096]; // the grid with the active block stamped in, rebuilt each frame
+
+using draw_style = void (*)();
+extern draw_style draw_grid;  // the current playfield style
+
+void compute_playfield_layout();
+void build_display_grid();
+void draw_grid_filled();
+void draw_grid_outlined();
+void draw_walls();
+
+// ---------------------------------------------------------------- font and text
+
+struct morvat_font {
+    int32_t char_width;   // glyph width in pixels: image width / 95
+    int32_t char_height;  // glyph height in pixels: image height
+    SDL_Surface* surface; // the image as ARGB8888, read by rainbow text
+    SDL_Texture* texture; // the image on the renderer, copied by scaled text
+};
+
+constexpr int32_t font_glyph_count = 95; // characters 32 to 126
+
+extern morvat_font main_font; // owns the surface and texture
+extern morvat_font font;      // the current font: a copy of main_font
+
+morvat_font load_font(const char* path);
+void draw_text_scaled(const char* text, int32_t x, int32_t y, int32_t scale);
+void draw_text_rainbow(const char* text, int32_t x, int32_t y, int32_t scale);
+void free_font(morvat_font record);
+
+// ---------------------------------------------------------------- palette
+
+constexpr int32_t morvat_palette_capacity = 16777216;
+constexpr int32_t rainbow_steps_limit = morvat_palette_capacity / 6; // largest n that fits
+
+extern int32_t morvat_palette[morvat_palette_capacity]; // colours 0x00RRGGBB
+extern int32_t morvat_palette_length;                   // valid entries
+extern int32_t morvat_palette_index;                    // the cursor
+extern int32_t title_color_index;                       // where the next rainbow title starts
+
+void make_rainbow_palette(int32_t n);
+void palette_next();
+// Draws a rainbow title starting at title_color_index, then moves that start one step on.
+void draw_title_rainbow(const char* text, int32_t x, int32_t y, int32_t scale);
+
+// ---------------------------------------------------------------- status panel and captions
+
+constexpr int32_t text_buffer_size = 1024;
+extern char text_buffer[text_buffer_size]; // every line of text is formatted into it
+extern int32_t text_x;                     // left edge of the text group being drawn
+
+struct elapsed_time {
+    int32_t hours, minutes, seconds;
+};
+elapsed_time split_elapsed(int32_t elapsed_seconds);
+const char* move_caption(char id); // the caption for a command character ("" for none)
+
+void draw_status_panel();
+void draw_move_caption();
+
+// ---------------------------------------------------------------- spinning polygon
+
+struct polygon_shape {
+    double cx, cy;       // centre in pixels
+    int32_t sides;       // number of corners
+    double radius;       // centre to corner, in pixels
+    double radians;      // rotation; 0 puts corner 0 straight above the centre
+    SDL_Color color;     // colour of every vertex
+    int32_t step;        // each triangle joins corner i, corner i + step and the centre
+};
+
+constexpr int32_t polygon_corner_capacity = 4096;
+constexpr double polygon_angle_step = 0.01745329238474369; // one degree, as a float, widened
+
+extern polygon_shape polygon;
+extern int32_t polygon_x[polygon_corner_capacity];
+extern int32_t polygon_y[polygon_corner_capacity];
+extern SDL_Vertex triangle_vertices[3];
+
+void polygon_init();
+double round_half_away(double v);
+void polygon_points();
+void polygon_fill_step();

@@ -1,0 +1,101 @@
+// The status panel at the left and the caption of the last command at the right.
+#include "draw/draw.h"
+#include "app/app.h"
+#include "game/game.h"
+
+#include <cstdio>
+#include <ctime>
+
+char text_buffer[text_buffer_size];
+int32_t text_x;
+
+namespace {
+
+struct caption_entry {
+    char id;
+    const char* caption;
+};
+
+// 'P' is missing here: its caption depends on the selected slot (see move_caption).
+constexpr caption_entry captions[] = {
+    {'0', "State 0\nselected."}, {'1', "State 1\nselected."}, {'2', "State 2\nselected."},
+    {'3', "State 3\nselected."}, {'4', "State 4\nselected."}, {'5', "State 5\nselected."},
+    {'6', "State 6\nselected."}, {'7', "State 7\nselected."}, {'8', "State 8\nselected."},
+    {'9', "State 9\nselected."}, {'A', "A/Left"},             {'C', "C/Hold Block"},
+    {'D', "D/Right"},            {'I', "I/Game Save"},        {'S', "S/Down"},
+    {'W', "W/Up"},               {'X', "X/Rotate Right"},     {'Z', "Z/Rotate Left"},
+};
+
+constexpr const char* load_caption = "P/Game Load";
+constexpr const char* nothing_to_load_caption = "P pressed\nbut there\nis no game state\nto load.";
+
+} // namespace
+
+elapsed_time split_elapsed(int32_t elapsed_seconds)
+{
+    elapsed_time t{};
+    t.minutes = elapsed_seconds / 60;
+    t.seconds = elapsed_seconds % 60;
+    t.hours = t.minutes / 60;
+    t.minutes = t.minutes % 60;
+    return t;
+}
+
+const char* move_caption(char id)
+{
+    if (id == 'P') {
+        return save_slots[save_index].saved != 0 ? load_caption : nothing_to_load_caption;
+    }
+    for (const caption_entry& entry : captions) {
+        if (entry.id == id) {
+            return entry.caption;
+        }
+    }
+    return "";
+}
+
+namespace {
+
+void draw_panel_line(int32_t row, int32_t scale)
+{
+    draw_text_scaled(text_buffer, text_x, font.char_height * scale * row, scale);
+}
+
+} // namespace
+
+void draw_status_panel()
+{
+    font = main_font;
+    text_x = screen_width / 320;
+    draw_title_rainbow("Morvat\n Quob", text_x, 32, screen_width / 140);
+
+    const int32_t s = screen_width / 360;
+    std::snprintf(text_buffer, sizeof text_buffer, "Score %d", score);
+    draw_panel_line(8, s);
+    std::snprintf(text_buffer, sizeof text_buffer, "Lines %d", lines_cleared_total);
+    draw_panel_line(9, s);
+    std::snprintf(text_buffer, sizeof text_buffer, "This %c", static_cast<char>(main_block.id));
+    draw_panel_line(10, s);
+    std::snprintf(text_buffer, sizeof text_buffer, "Hold %c", static_cast<char>(hold_block.id));
+    draw_panel_line(11, s);
+    std::snprintf(text_buffer, sizeof text_buffer, "Move %d", move_count);
+    draw_panel_line(12, s);
+    std::snprintf(text_buffer, sizeof text_buffer, "B2B %d", back_to_back);
+    draw_panel_line(13, s);
+    std::snprintf(text_buffer, sizeof text_buffer, "Combo %d", combo);
+    draw_panel_line(14, s);
+    const int32_t now = static_cast<int32_t>(std::time(nullptr));
+    // Wrapping subtraction: a clock set back gives odd figures, never an overflow.
+    const elapsed_time t = split_elapsed(static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(start_time)));
+    std::snprintf(text_buffer, sizeof text_buffer, "Time %d:%02d:%02d", t.hours, t.minutes, t.seconds);
+    draw_panel_line(15, s);
+}
+
+void draw_move_caption()
+{
+    font = main_font;
+    text_x = screen_width * 22 / 32;
+    const int32_t c = screen_width / 400;
+    std::snprintf(text_buffer, sizeof text_buffer, "%s", move_caption(move_id));
+    draw_text_scaled(text_buffer, text_x, screen_height / 16, c);
+}

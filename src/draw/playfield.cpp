@@ -1,0 +1,82 @@
+// The playfield: 10 x 20 cells with the stack and the active block, and the grey walls.
+#include "draw/draw.h"
+#include "app/app.h"
+#include "game/game.h"
+
+#include <cstdio>
+#include <cstring>
+
+int32_t block_size;
+int32_t grid_offset_x;
+int32_t border_size;
+int32_t display_grid[4096];
+draw_style draw_grid = draw_grid_filled;
+
+void compute_playfield_layout()
+{
+    block_size = screen_height / grid_height;
+    grid_offset_x = (screen_width - 10 * block_size) / 2;
+    border_size = block_size;
+}
+
+// A block spawned or taken out of hold onto the stack overlaps it: the stack keeps its
+// colour there and the rest of that matrix row is left unstamped.
+void build_display_grid()
+{
+    std::memcpy(display_grid, grid, sizeof display_grid);
+    for (int32_t r = 0; r < max_block_width; r++) {
+        for (int32_t c = 0; c < max_block_width; c++) {
+            if (main_block.cells[r * max_block_width + c] == 0) {
+                continue;
+            }
+            int32_t& target = display_grid[(main_block.x + c) + (main_block.y + r) * grid_width];
+            if (target != 0) {
+                std::puts("Error: Block in Way");
+                break;
+            }
+            target = main_block.color;
+        }
+    }
+}
+
+namespace {
+
+void set_draw_color(int32_t v)
+{
+    SDL_SetRenderDrawColor(renderer, (v >> 16) & 255, (v >> 8) & 255, v & 255, 255);
+}
+
+} // namespace
+
+void draw_grid_filled()
+{
+    for (int32_t y = 0; y < grid_height; y++) {
+        for (int32_t x = 0; x < grid_width; x++) {
+            set_draw_color(display_grid[x + y * grid_width]);
+            const SDL_Rect cell{grid_offset_x + x * block_size, y * block_size, block_size, block_size};
+            SDL_RenderFillRect(renderer, &cell);
+        }
+    }
+}
+
+// Outlines start one pixel in, so neighbouring outlines never touch.
+void draw_grid_outlined()
+{
+    for (int32_t y = 0; y < grid_height; y++) {
+        for (int32_t x = 0; x < grid_width; x++) {
+            set_draw_color(display_grid[x + y * grid_width]);
+            const SDL_Rect cell{grid_offset_x + x * block_size + 1, y * block_size + 1, block_size - 1,
+                                block_size - 1};
+            SDL_RenderDrawRect(renderer, &cell);
+        }
+    }
+}
+
+void draw_walls()
+{
+    SDL_SetRenderDrawColor(renderer, 128, 128, 128, 255);
+    const SDL_Rect left{grid_offset_x - border_size, 0, border_size, screen_height};
+    const SDL_Rect right{grid_offset_x + grid_width * block_size, 0, border_size, screen_height};
+    SDL_RenderFillRect(renderer, &left);
+    SDL_RenderFillRect(renderer, &right);
+}

@@ -1,0 +1,73 @@
+// A white square turning one degree per frame beside the playfield, filled as a fan of
+// triangles around its centre.
+#include "draw/draw.h"
+#include "app/app.h"
+
+#include <cmath>
+
+polygon_shape polygon;
+int32_t polygon_x[polygon_corner_capacity];
+int32_t polygon_y[polygon_corner_capacity];
+SDL_Vertex triangle_vertices[3];
+
+void polygon_init()
+{
+    polygon.cx = screen_width / 2;
+    polygon.cy = screen_height / 2;
+    polygon.radius = screen_height / 2;
+    polygon.sides = 3;
+    polygon.step = 2;
+    polygon.radians = 0.0;
+    polygon.color = SDL_Color{255, 255, 255, 255};
+}
+
+double round_half_away(double v)
+{
+    return v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5);
+}
+
+namespace {
+
+// The corner lists bound how many corners can be drawn.
+int32_t corner_count()
+{
+    if (polygon.sides < 0) {
+        return 0;
+    }
+    return polygon.sides < polygon_corner_capacity ? polygon.sides : polygon_corner_capacity;
+}
+
+} // namespace
+
+void polygon_points()
+{
+    const int32_t sides = corner_count();
+    for (int32_t i = 0; i < sides; i++) {
+        // The offset is worked out in single precision, as the picture has always been drawn.
+        const float offset = 6.2831855f * static_cast<float>(i) / static_cast<float>(polygon.sides);
+        const double angle = polygon.radians + static_cast<double>(offset);
+        const double x = polygon.cx + std::sin(angle) * polygon.radius;
+        const double y = polygon.cy - std::cos(angle) * polygon.radius;
+        polygon_x[i] = static_cast<int32_t>(round_half_away(x));
+        polygon_y[i] = static_cast<int32_t>(round_half_away(y));
+    }
+}
+
+void polygon_fill_step()
+{
+    polygon_points();
+    for (SDL_Vertex& vertex : triangle_vertices) {
+        vertex.color = polygon.color;
+    }
+    const int32_t sides = corner_count();
+    for (int32_t i = 0; i < sides; i++) {
+        int32_t j = static_cast<int32_t>((static_cast<int64_t>(i) + polygon.step) % sides);
+        if (j < 0) {
+            j += sides; // a negative step counts corners backwards
+        }
+        triangle_vertices[0].position = SDL_FPoint{static_cast<float>(polygon_x[i]), static_cast<float>(polygon_y[i])};
+        triangle_vertices[1].position = SDL_FPoint{static_cast<float>(polygon_x[j]), static_cast<float>(polygon_y[j])};
+        triangle_vertices[2].position = SDL_FPoint{static_cast<float>(polygon.cx), static_cast<float>(polygon.cy)};
+        SDL_RenderGeometry(renderer, nullptr, triangle_vertices, 3, nullptr, 0);
+    }
+}

@@ -1,0 +1,143 @@
+// The game's rules and state: the playfield, the blocks, the counters, the move log,
+// movement, rotation and hold, locking and scoring, and the ten save slots.
+// Plain globals and small operations; nothing here draws, reads a clock or allocates
+// (except the move log's overflow pages, see move_log.cpp).
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------- playfield and blocks
+
+constexpr int32_t grid_width = 10;          // columns of the playfield
+constexpr int32_t grid_height = 20;         // rows of the playfield
+constexpr int32_t max_block_width = 4;      // side of every block's cell matrix, and its row stride
+constexpr int32_t grid_capacity = 4096;     // cells in `grid`; the playfield uses the first 200
+constexpr int32_t block_cell_count = max_block_width * max_block_width;
+constexpr int32_t block_type_total = 7;     // I, T, Z, J, O, L, S
+constexpr int32_t empty_color = 0;          // value of an empty cell; every block colour differs
+
+struct block {
+    int32_t cells[block_cell_count]; // 4 x 4 matrix, row-major; non-zero = occupied
+    int32_t color;                   // 0xRRGGBB
+    int32_t spawn_x;                 // column where it was spawned; hold returns it there
+    int32_t spawn_y;                 // row where it was spawned (always 0)
+    int32_t x;                       // column of matrix column 0
+    int32_t y;                       // row of matrix row 0
+    int32_t width;                   // side of the top-left square that rotations turn
+    int32_t id;                      // letter of the type: 'I', 'T', 'Z', 'J', 'O', 'L', 'S'
+};
+
+// One row of the block type table: what spawn_block gives a block of that type.
+struct block_type_info {
+    int32_t id;
+    int32_t color;
+    int32_t width;
+};
+
+extern const block_type_info block_types[block_type_total];
+extern const int32_t block_shapes[block_type_total * block_cell_count];
+
+extern block main_block;  // the active block
+extern block hold_block;  // the held block; meaningful only while hold_used is 1
+extern block temp_block;  // backup before every trial move, and the exchange space of hold
+
+extern int32_t grid[grid_capacity]; // cell (x, y) is grid[x + y * grid_width]; 0 empty, else a colour
+
+extern int32_t block_type;          // type index (0..6) that spawn_block makes
+extern int32_t block_type_count;    // types in the cycle: 7, or 1 in the single-type modes
+
+extern int32_t score;               // points scored
+extern int32_t lines_cleared;       // rows cleared by the most recent lock
+extern int32_t lines_cleared_last;  // rows cleared by the last lock that cleared any; never reset
+extern int32_t lines_cleared_total; // rows cleared since the start
+extern int32_t combo;               // consecutive locks that cleared at least one row
+extern int32_t back_to_back;        // consecutive bonus clears (spin or four rows)
+extern int32_t hold_used;           // 1 once hold_block holds a block
+extern int32_t last_move_spin;      // 1 when the last successful W/A/D/X/Z was a rotation
+extern int32_t last_move_fail;      // result of the last collision test of a move: 1 blocked
+extern int32_t save_index;          // selected save slot, 0..9
+
+void spawn_block();
+int32_t grid_cell(int32_t x, int32_t y);
+int32_t block_collides();
+
+// ---------------------------------------------------------------- move log
+
+// The first 16,777,216 commands live in `move_log` itself; longer games continue in
+// pages of the same size taken on demand, up to move_log_limit commands in all.
+constexpr int32_t move_log_size = 16777216;
+constexpr int32_t move_log_page_count = 128;
+constexpr int32_t move_log_limit = INT32_MAX; // move_count cannot count further
+
+extern char move_id;                 // character of the command being carried out
+extern char move_log[move_log_size]; // the recorded commands, oldest first
+extern int32_t move_count;           // number of recorded commands
+
+void record_move_beyond_first_page(char c);
+
+inline void record_move(char c)
+{
+    if (move_count < move_log_size) {
+        move_log[move_count] = c;
+        move_count = move_count + 1;
+    } else {
+        record_move_beyond_first_page(c);
+    }
+}
+
+char move_log_at(int32_t index);            // character index of the log, 0 <= index < move_count
+int32_t move_log_run(int32_t index, const char** chars); // contiguous chars from index up to a page end
+void release_move_log_pages();
+
+// ---------------------------------------------------------------- movement, rotation, hold
+
+void move_down();
+void move_up();
+void move_right();
+void move_left();
+void rotate_right();
+void rotate_left();
+void kick_after_rotate_right();
+void kick_after_rotate_left();
+void hold_current_block();
+
+// ---------------------------------------------------------------- locking and scoring
+
+void lock_block();
+void clear_full_rows();
+void add_score();
+void compact_rows();
+void next_block_type();
+
+// ---------------------------------------------------------------- save slots
+
+constexpr int32_t save_slot_count = 10;
+
+struct save_slot {
+    int32_t saved;
+    int32_t block_type;
+    int32_t move_count;
+    int32_t hold_used;
+    int32_t score;
+    int32_t lines_cleared_total;
+    int32_t combo;
+    int32_t back_to_back;
+    block main_block;
+    block hold_block;
+    int32_t grid[grid_capacity];
+};
+
+extern save_slot save_slots[save_slot_count];
+
+void save_game_state();
+void load_game_state();
+
+// ---------------------------------------------------------------- whole state
+
+// The few messages the rules print ("Block is not T...", the save slot lines) go to stdout
+// while this is 1. The headless replay checker turns them off.
+extern int32_t rules_messages;
+
+// Puts every rules variable back to its value at program start (empty grid, no block,
+// counters 0, empty move log and slots, block_type 0 and block_type_count 7).
+void reset_game_state();

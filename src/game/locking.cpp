@@ -1,0 +1,106 @@
+// Locking a block into the stack, clearing full rows, scoring, and the block cycle.
+#include "game/game.h"
+
+namespace {
+
+int32_t occupied_in_row(int32_t y)
+{
+    int32_t count = 0;
+    for (int32_t x = 0; x < grid_width; x++) {
+        if (grid[x + y * grid_width] != empty_color) {
+            count++;
+        }
+    }
+    return count;
+}
+
+void empty_row(int32_t y)
+{
+    for (int32_t x = 0; x < grid_width; x++) {
+        grid[x + y * grid_width] = empty_color;
+    }
+}
+
+// Points for a clear of 1 to 4 rows: [rows][bonus?][back-to-back?]. A bonus clear is a
+// four-row clear or any clear while the last successful move or turn was a turn.
+constexpr int32_t clear_points[5][2][2] = {
+    {{0, 0}, {0, 0}},
+    {{100, 100}, {800, 1200}},
+    {{300, 300}, {1200, 1800}},
+    {{500, 500}, {1600, 2400}},
+    {{800, 1200}, {800, 1200}},
+};
+
+} // namespace
+
+void lock_block()
+{
+    for (int32_t r = 0; r < max_block_width; r++) {
+        for (int32_t c = 0; c < max_block_width; c++) {
+            if (main_block.cells[r * max_block_width + c] != 0) {
+                grid[(main_block.x + c) + (main_block.y + r) * grid_width] = main_block.color;
+            }
+        }
+    }
+    clear_full_rows();
+    if (lines_cleared_last > 0) {
+        compact_rows();
+    }
+    next_block_type();
+    spawn_block();
+}
+
+void clear_full_rows()
+{
+    lines_cleared = 0;
+    for (int32_t y = grid_height - 1; y >= 0; y--) {
+        if (occupied_in_row(y) == grid_width) {
+            empty_row(y);
+            lines_cleared++;
+        }
+    }
+    lines_cleared_total += lines_cleared;
+    combo = lines_cleared != 0 ? combo + 1 : 0;
+    add_score();
+    if (lines_cleared != 0) {
+        lines_cleared_last = lines_cleared;
+    }
+}
+
+void add_score()
+{
+    if (lines_cleared == 0) {
+        return;
+    }
+    const int32_t bonus = lines_cleared == 4 || last_move_spin == 1;
+    score += clear_points[lines_cleared][bonus][back_to_back > 0];
+    back_to_back = bonus ? back_to_back + 1 : 0;
+}
+
+void compact_rows()
+{
+    for (int32_t y = grid_height - 1; y >= 0; y--) {
+        if (occupied_in_row(y) != 0) {
+            continue;
+        }
+        int32_t y2 = y - 1;
+        while (y2 >= 0 && occupied_in_row(y2) == 0) {
+            y2--;
+        }
+        if (y2 < 0) {
+            continue;
+        }
+        for (int32_t x = 0; x < grid_width; x++) {
+            grid[x + y * grid_width] = grid[x + y2 * grid_width];
+            grid[x + y2 * grid_width] = empty_color;
+        }
+    }
+}
+
+void next_block_type()
+{
+    if (block_type_count == 1) {
+        return;
+    }
+    block_type = (block_type + 1) % block_type_count;
+}

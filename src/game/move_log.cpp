@@ -1,0 +1,85 @@
+// The move log: one character per command that took effect.
+//
+// The first page is the static array `move_log`. A game (or a long replay) that records
+// more goes on in further pages of the same size, taken from the heap when first needed
+// and kept until reset. No command is dropped before move_count reaches INT32_MAX; only
+// then, or if memory runs out, is a command refused, and that is said once on stdout.
+#include "game/game.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+char move_id;
+char move_log[move_log_size];
+int32_t move_count;
+
+namespace {
+
+// Page 0 is move_log itself; pages 1 and up are allocated on demand.
+char* extra_pages[move_log_page_count];
+int32_t log_full_reported;
+
+char* page_for_writing(int32_t page)
+{
+    if (extra_pages[page] == nullptr) {
+        extra_pages[page] = static_cast<char*>(std::calloc(move_log_size, 1));
+    }
+    return extra_pages[page];
+}
+
+void report_full_log_once(const char* why)
+{
+    if (!log_full_reported) {
+        std::printf("Move log full (%s): commands from number %d on are not recorded.\n", why,
+                    move_count + 1);
+        log_full_reported = 1;
+    }
+}
+
+} // namespace
+
+void record_move_beyond_first_page(char c)
+{
+    if (move_count >= move_log_limit) {
+        report_full_log_once("no room for more than 2147483647 commands");
+        return;
+    }
+    char* page = page_for_writing(move_count / move_log_size);
+    if (page == nullptr) {
+        report_full_log_once("out of memory");
+        return;
+    }
+    page[move_count % move_log_size] = c;
+    move_count = move_count + 1;
+}
+
+char move_log_at(int32_t index)
+{
+    if (index < move_log_size) {
+        return move_log[index];
+    }
+    const char* page = extra_pages[index / move_log_size];
+    return page == nullptr ? 0 : page[index % move_log_size];
+}
+
+int32_t move_log_run(int32_t index, const char** chars)
+{
+    int32_t page = index / move_log_size;
+    int32_t offset = index % move_log_size;
+    *chars = page == 0 ? move_log + offset : extra_pages[page] + offset;
+    int32_t to_page_end = move_log_size - offset;
+    int32_t to_log_end = move_count - index;
+    return to_log_end < to_page_end ? to_log_end : to_page_end;
+}
+
+void release_move_log_pages()
+{
+    for (char*& page : extra_pages) {
+        std::free(page);
+        page = nullptr;
+    }
+    std::memset(move_log, 0, sizeof move_log);
+    move_count = 0;
+    log_full_reported = 0;
+}

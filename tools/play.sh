@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and starts it from the project root, where it
+# reads ./font/ and "imovelog.txt" and writes "omovelog.txt". Arguments go to the game.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh play
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build --target morvat-quob morvat-replay -j"$(nproc)"
+exec ./build/morvat-quob "$@"
