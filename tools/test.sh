@@ -8,3 +8,5 @@ bash tools/install-deps.sh test
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure
+bash tools/sanitize.sh
+bash tools/fuzz-smoke.sh 20

@@ -2,6 +2,7 @@
 // shutdown. Settings and handles shared with the drawing code live here.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 
@@ -36,6 +37,13 @@ void run_game_frame();
 void begin_frame();  // fixes the deadline and clears to black
 void finish_frame(); // presents and spins until the deadline
 int run_program(int argc, char** argv);
+
+// SIGINT and SIGTERM end the game the way the close button does: the handler only notes the
+// signal, and each loop looks at the note after its event pump. caught_signal is 0 until one
+// arrives, then its number.
+extern volatile std::sig_atomic_t caught_signal;
+void catch_stop_signals();  // installs the handler; SDL must be told to leave signals alone
+void end_loop_on_signal();  // running = 0 and the message, once a signal has been caught
 
 // Puts the shell's settings back to their values at program start (for tests).
 void reset_shell_state();

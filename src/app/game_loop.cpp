@@ -82,6 +82,7 @@ void run_game_frame()
     while (SDL_PollEvent(&event)) {
         handle_game_event();
     }
+    end_loop_on_signal();
     finish_frame();
 }
 

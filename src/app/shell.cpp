@@ -4,6 +4,9 @@
 #include "input/input.h"
 
 #include <cstdio>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 int32_t screen_width = 1280;
 int32_t screen_height = 720;
@@ -19,6 +22,7 @@ int32_t frame_deadline_ticks;
 int32_t start_time;
 char title_text[32];
 hud_drawer draw_hud = draw_status_panel;
+volatile std::sig_atomic_t caught_signal = 0;
 
 void reset_shell_state()
 {
@@ -28,6 +32,45 @@ void reset_shell_state()
     fps = default_fps;
     running = 1;
     draw_grid = draw_grid_filled;
+    caught_signal = 0;
+}
+
+namespace {
+
+// Async-signal-safe: it only notes the signal. SA_RESETHAND lets a second one end the
+// program at once should the shutdown ever hang.
+void note_stop_signal(int number)
+{
+    caught_signal = number;
+}
+
+} // namespace
+
+void catch_stop_signals()
+{
+#ifdef _WIN32
+    std::signal(SIGINT, note_stop_signal);
+    std::signal(SIGTERM, note_stop_signal);
+#else
+    struct sigaction action {};
+    action.sa_handler = note_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+#endif
+    // Otherwise SDL_Init installs its own handlers, which turn both signals into SDL_QUIT:
+    // that would start the game from the title screen instead of ending the program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+void end_loop_on_signal()
+{
+    if (caught_signal == 0) {
+        return;
+    }
+    running = 0; // the loop ends with this frame, so the message is printed once
+    std::printf("%s received! This program will close!\n", caught_signal == SIGINT ? "SIGINT" : "SIGTERM");
 }
 
 namespace {
@@ -55,6 +98,7 @@ int run_program(int argc, char** argv)
     if (status >= 0) {
         return status;
     }
+    catch_stop_signals();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         return fail_with_sdl_error("SDL could not initialize! SDL_Error: %s\n");
     }
@@ -73,7 +117,9 @@ int run_program(int argc, char** argv)
     font = main_font;
     make_rainbow_palette(40);
     title_screen();
-    game_loop();
+    if (caught_signal == 0) {
+        game_loop(); // a signal on the title screen ends the program, unlike the close button
+    }
     shut_down();
     return 0;
 }

@@ -70,5 +70,6 @@ void title_screen()
         while (SDL_PollEvent(&event)) {
             handle_title_event();
         }
+        end_loop_on_signal();
     }
 }

@@ -12,7 +12,10 @@ morvat_font load_font(const char* path)
 {
     morvat_font record{};
     std::printf("Loading font: %s\n", path);
-    SDL_Surface* image = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    // A file that cannot be opened is not handed to SDL_LoadBMP_RW, so that SDL's error text
+    // names the file ("Couldn't open ...") instead of an invalid stream parameter.
+    SDL_RWops* stream = SDL_RWFromFile(path, "rb");
+    SDL_Surface* image = stream != nullptr ? SDL_LoadBMP_RW(stream, 1) : nullptr;
     if (image != nullptr) {
         record.surface = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_FreeSurface(image);

@@ -87,6 +87,7 @@ inline void record_move(char c)
 
 char move_log_at(int32_t index);            // character index of the log, 0 <= index < move_count
 int32_t move_log_run(int32_t index, const char** chars); // contiguous chars from index up to a page end
+void note_move_log_rewind(); // before move_count is set back: the characters beyond stay
 void release_move_log_pages();
 
 // ---------------------------------------------------------------- movement, rotation, hold

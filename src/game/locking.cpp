@@ -73,27 +73,29 @@ void add_score()
         return;
     }
     const int32_t bonus = lines_cleared == 4 || last_move_spin == 1;
-    score += clear_points[lines_cleared][bonus][back_to_back > 0];
+    // A replay can go on long enough to pass 2^31 points: the score wraps as a 32-bit int.
+    score = static_cast<int32_t>(static_cast<uint32_t>(score) +
+                                 static_cast<uint32_t>(clear_points[lines_cleared][bonus][back_to_back > 0]));
     back_to_back = bonus ? back_to_back + 1 : 0;
 }
 
+// Bottom row first, each non-empty row moves down onto the lowest empty row not yet filled,
+// emptying its old place. One pass gives what searching upward from every empty row gives:
+// the non-empty rows below all empty rows, in their order.
 void compact_rows()
 {
+    int32_t target = grid_height - 1; // the lowest row not yet filled
     for (int32_t y = grid_height - 1; y >= 0; y--) {
-        if (occupied_in_row(y) != 0) {
+        if (occupied_in_row(y) == 0) {
             continue;
         }
-        int32_t y2 = y - 1;
-        while (y2 >= 0 && occupied_in_row(y2) == 0) {
-            y2--;
+        if (y != target) {
+            for (int32_t x = 0; x < grid_width; x++) {
+                grid[x + target * grid_width] = grid[x + y * grid_width];
+                grid[x + y * grid_width] = empty_color;
+            }
         }
-        if (y2 < 0) {
-            continue;
-        }
-        for (int32_t x = 0; x < grid_width; x++) {
-            grid[x + y * grid_width] = grid[x + y2 * grid_width];
-            grid[x + y2 * grid_width] = empty_color;
-        }
+        target--;
     }
 }
 

@@ -19,6 +19,7 @@ namespace {
 // Page 0 is move_log itself; pages 1 and up are allocated on demand.
 char* extra_pages[move_log_page_count];
 int32_t log_full_reported;
+int32_t first_page_high_water; // move_count before the latest rewinds: what reset must clear
 
 char* page_for_writing(int32_t page)
 {
@@ -31,8 +32,8 @@ char* page_for_writing(int32_t page)
 void report_full_log_once(const char* why)
 {
     if (!log_full_reported) {
-        std::printf("Move log full (%s): commands from number %d on are not recorded.\n", why,
-                    move_count + 1);
+        std::printf("Move log full (%s): commands from number %lld on are not recorded.\n", why,
+                    static_cast<long long>(move_count) + 1);
         log_full_reported = 1;
     }
 }
@@ -73,13 +74,22 @@ int32_t move_log_run(int32_t index, const char** chars)
     return to_log_end < to_page_end ? to_log_end : to_page_end;
 }
 
+void note_move_log_rewind()
+{
+    if (move_count > first_page_high_water) {
+        first_page_high_water = move_count;
+    }
+}
+
 void release_move_log_pages()
 {
     for (char*& page : extra_pages) {
         std::free(page);
         page = nullptr;
     }
-    std::memset(move_log, 0, sizeof move_log);
+    const int32_t used = move_count > first_page_high_water ? move_count : first_page_high_water;
+    std::memset(move_log, 0, static_cast<size_t>(used < move_log_size ? used : move_log_size));
+    first_page_high_water = 0;
     move_count = 0;
     log_full_reported = 0;
 }

@@ -42,6 +42,7 @@ void load_game_state()
         }
         return;
     }
+    note_move_log_rewind();
     std::memcpy(grid, slot.grid, sizeof grid);
 #define LOAD_ONE(name) name = slot.name;
     SAVED_VARIABLES(LOAD_ONE)

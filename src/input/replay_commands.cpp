@@ -8,13 +8,17 @@ struct replay_table {
     command_action action[256] = {};
     constexpr replay_table()
     {
-        action['W'] = move_up;
-        action['S'] = move_down;
-        action['A'] = move_left;
-        action['D'] = move_right;
-        action['Z'] = rotate_left;
-        action['X'] = rotate_right;
-        action['C'] = hold_current_block;
+        set('W', move_up);
+        set('S', move_down);
+        set('A', move_left);
+        set('D', move_right);
+        set('Z', rotate_left);
+        set('X', rotate_right);
+        set('C', hold_current_block);
+    }
+    constexpr void set(char byte, command_action what)
+    {
+        action[static_cast<unsigned char>(byte)] = what;
     }
 };
 

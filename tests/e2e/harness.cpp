@@ -556,12 +556,25 @@ TempDir make_game_dir(const std::map<std::string, std::string>& files) {
     return dir;
 }
 
+std::string sanitizer_report(const std::string& output) {
+    std::size_t start = std::string::npos;
+    for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        start = std::min(start, output.find(marker));
+    if (start == std::string::npos) return {};
+    start = output.rfind('\n', start);
+    start = start == std::string::npos ? 0 : start + 1;
+    std::size_t end = start;
+    for (int lines = 0; lines < 40 && end != std::string::npos; ++lines)
+        end = output.find('\n', end + 1);
+    return output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 // =======================================================================================
 // GameProcess
 
 GameProcess::GameProcess(const std::filesystem::path& workdir, std::vector<std::string> args,
                          std::string program, XServer& server)
-    : server_(server), workdir_(workdir) {
+    : server_(server), workdir_(workdir), argv0_(program) {
     // Everything the child needs is prepared before fork: the parent has threads.
     std::vector<std::string> argv_s{program};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -607,6 +620,8 @@ GameProcess::GameProcess(const std::filesystem::path& workdir, std::vector<std::
         ::_exit(127);
     }
     ::fcntl(master_fd_, F_SETFD, FD_CLOEXEC);
+    if (const char* slave_name = ::ptsname(master_fd_))
+        slave_keep_fd_ = ::open(slave_name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     reader_ = std::thread([this] { reader_loop(); });
 }
 
@@ -631,6 +646,10 @@ GameProcess::~GameProcess() {
     }
     if (reader_.joinable()) reader_.join();
     if (master_fd_ >= 0) ::close(master_fd_);
+    if (slave_keep_fd_ >= 0) ::close(slave_keep_fd_);
+    const std::string report = sanitizer_report(output());
+    if (!report.empty())
+        ADD_FAILURE() << argv0_ << " printed a sanitizer report:\n" << report;
 }
 
 void GameProcess::reader_loop() {
@@ -643,6 +662,7 @@ void GameProcess::reader_loop() {
         pollfd p{master_fd_, POLLIN, 0};
         int pr = ::poll(&p, 1, 50);
         if (pr < 0 && errno != EINTR) break;
+        if (pr == 0 && exited_) break;  // the program has ended and everything was read
         if (pr <= 0) continue;
         ssize_t n = ::read(master_fd_, buf, sizeof buf);
         if (n > 0) {
@@ -698,6 +718,7 @@ bool GameProcess::running() {
     pid_t r = ::waitpid(pid_, &st, WNOHANG);
     if (r == pid_) {
         status_ = decode_status(st);
+        exited_ = true;
         return false;
     }
     return r == 0;
@@ -720,6 +741,7 @@ void GameProcess::kill() {
     ::kill(pid_, SIGKILL);
     int st = 0;
     if (::waitpid(pid_, &st, 0) == pid_) status_ = decode_status(st);
+    exited_ = true;
 }
 
 Window GameProcess::window(Ms timeout) {

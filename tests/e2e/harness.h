@@ -30,6 +30,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -164,6 +165,11 @@ private:
 // plus the given files (name -> contents), e.g. {{"imovelog.txt", "..."}}.
 TempDir make_game_dir(const std::map<std::string, std::string>& files = {});
 
+// The first sanitizer report in a program's output (AddressSanitizer, LeakSanitizer or
+// UndefinedBehaviorSanitizer), from its first line on, at most 40 lines; empty if none.
+// GameProcess fails the test when the output of its program holds one.
+std::string sanitizer_report(const std::string& output);
+
 // ---------------------------------------------------------------------------------------
 // The game
 
@@ -183,6 +189,7 @@ public:
                          XServer& server = XServer::shared());
     // Kills the process if it still runs and releases held keys. If the test has failed,
     // first saves failure-screenshot.png and failure-output.txt into the working dir.
+    // Fails the test if the output holds a sanitizer report (see sanitizer_report).
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
@@ -241,8 +248,15 @@ private:
 
     XServer& server_;
     std::filesystem::path workdir_;
+    std::string argv0_;
     pid_t pid_ = -1;
     int master_fd_ = -1;
+    // The parent keeps the terminal's other side open too, so that a program that ends at
+    // once cannot take its last output with it: Linux may drop what a pty master has not
+    // read yet when the last slave descriptor closes. The reader stops once the program has
+    // ended and nothing more is waiting.
+    int slave_keep_fd_ = -1;
+    std::atomic<bool> exited_{false};
     std::optional<int> status_;
     Window window_ = 0;
 

@@ -1,0 +1,186 @@
+// Fuzz target for the replay: any byte string, carried out byte by byte as the game's
+// replay does, must keep the game state sound, and the log it records must replay to the
+// very same game.
+//
+// The first byte picks the block option (0: every type, 1: -longboi, 2: -tgirl, by its
+// value modulo 3); the rest is the move log. Built and run by tools/fuzz-smoke.sh.
+#include "game/game.h"
+#include "input/input.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok) {
+        __builtin_trap();
+    }
+}
+
+void start_game(int option)
+{
+    reset_game_state();
+    rules_messages = 0;
+    if (option == 1) {
+        block_type_count = 1;
+    } else if (option == 2) {
+        block_type = 1;
+        block_type_count = 1;
+    }
+    spawn_block();
+}
+
+bool is_block_colour(int32_t v)
+{
+    for (const block_type_info& type : block_types) {
+        if (type.color == v) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool block_is_whole(const block& b)
+{
+    if (b.id == 0 && b.color == 0) {
+        return false;
+    }
+    for (const block_type_info& type : block_types) {
+        if (type.id == b.id) {
+            return type.color == b.color && type.width == b.width && b.spawn_y == 0 &&
+                   b.spawn_x == (grid_width - type.width) / 2;
+        }
+    }
+    return false;
+}
+
+void check_state(int option, int32_t bytes_done)
+{
+    // The active block is a real block with every occupied cell inside the playfield.
+    check(block_is_whole(main_block));
+    int32_t occupied = 0;
+    for (int32_t r = 0; r < max_block_width; r++) {
+        for (int32_t c = 0; c < max_block_width; c++) {
+            if (main_block.cells[r * max_block_width + c] != 0) {
+                occupied++;
+                const int32_t x = main_block.x + c;
+                const int32_t y = main_block.y + r;
+                check(x >= 0 && x < grid_width && y >= 0 && y < grid_height);
+            }
+        }
+    }
+    check(occupied == 4);
+    check(hold_used == 0 || hold_used == 1);
+    if (hold_used) {
+        check(block_is_whole(hold_block));
+    }
+
+    // The grid holds block colours only and never a full row.
+    for (int32_t y = 0; y < grid_height; y++) {
+        int32_t filled = 0;
+        for (int32_t x = 0; x < grid_width; x++) {
+            const int32_t v = grid[x + y * grid_width];
+            check(v == empty_color || is_block_colour(v));
+            filled += v != empty_color;
+        }
+        check(filled < grid_width);
+    }
+    // Counters.
+    check(block_type >= 0 && block_type < block_type_total);
+    if (option == 1) {
+        check(block_type == 0 && block_type_count == 1);
+    } else if (option == 2) {
+        check(block_type == 1 && block_type_count == 1);
+    } else {
+        check(block_type_count == block_type_total);
+    }
+    check(lines_cleared >= 0 && lines_cleared <= 4);
+    check(lines_cleared_last >= 0 && lines_cleared_last <= 4);
+    check(lines_cleared_total >= 0 && lines_cleared_total <= bytes_done);
+    check(combo >= 0 && combo <= lines_cleared_total);
+    check(back_to_back >= 0 && back_to_back <= combo + lines_cleared_total);
+    check(score >= 0 && score % 100 == 0 && score <= 2400 * lines_cleared_total);
+    check(last_move_spin == 0 || last_move_spin == 1);
+    check(move_count >= 0 && move_count <= bytes_done);
+}
+
+struct outcome {
+    int32_t grid[grid_width * grid_height];
+    block main_block, hold_block;
+    int32_t block_type, score, lines_cleared, lines_cleared_last, lines_cleared_total, combo, back_to_back,
+        hold_used, last_move_spin;
+};
+
+outcome current_outcome()
+{
+    outcome o;
+    std::memset(&o, 0, sizeof o);
+    std::memcpy(o.grid, grid, sizeof o.grid);
+    o.main_block = main_block;
+    o.hold_block = hold_block;
+    o.block_type = block_type;
+    o.score = score;
+    o.lines_cleared = lines_cleared;
+    o.lines_cleared_last = lines_cleared_last;
+    o.lines_cleared_total = lines_cleared_total;
+    o.combo = combo;
+    o.back_to_back = back_to_back;
+    o.hold_used = hold_used;
+    o.last_move_spin = last_move_spin;
+    return o;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0) {
+        return 0;
+    }
+    const int option = data[0] % 3;
+    const uint8_t* log = data + 1;
+    const int32_t length = static_cast<int32_t>(size - 1);
+
+    start_game(option);
+    check_state(option, 0);
+    for (int32_t i = 0; i < length; i++) {
+        const uint8_t byte = log[i];
+        const int32_t before = move_count;
+        carry_out_replayed_byte(byte);
+        const int32_t added = move_count - before;
+        check(move_id == static_cast<char>(byte));
+        if (byte == 'S' || byte == 'C' || byte == '[' || byte == ']') {
+            check(added == 1);
+        } else if (byte == 'W' || byte == 'A' || byte == 'D' || byte == 'X' || byte == 'Z') {
+            check(added == 0 || added == 1);
+        } else {
+            check(added == 0);
+        }
+        if (added == 1) {
+            check(move_log[before] == static_cast<char>(byte));
+        }
+        check_state(option, i + 1);
+    }
+
+    // Locking wrote inside the playfield only.
+    for (int32_t i = grid_width * grid_height; i < grid_capacity; i++) {
+        check(grid[i] == 0);
+    }
+
+    // What was recorded replays to the same game and records itself again, byte for byte.
+    const std::vector<char> recorded(move_log, move_log + move_count);
+    const outcome first = current_outcome();
+    start_game(option);
+    for (char c : recorded) {
+        carry_out_replayed_byte(static_cast<unsigned char>(c));
+    }
+    const outcome second = current_outcome();
+    check(move_count == static_cast<int32_t>(recorded.size()));
+    check(recorded.empty() || std::memcmp(move_log, recorded.data(), recorded.size()) == 0);
+    check(std::memcmp(&first, &second, sizeof first) == 0);
+    return 0;
+}

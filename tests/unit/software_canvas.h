@@ -1,0 +1,129 @@
+// A picture to draw into without a window: SDL's software renderer on an ARGB8888 surface,
+// installed as the game's `renderer` for as long as the canvas lives.
+#pragma once
+
+#include "app/app.h"
+#include "draw/draw.h"
+
+#include "../e2e/font_reference.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr const char* game_font_path = MORVAT_SOURCE_DIR "/font/FreeBASIC Font 8.bmp";
+
+class software_canvas {
+public:
+    software_canvas(int width, int height)
+    {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface_ != nullptr) {
+            renderer = SDL_CreateSoftwareRenderer(surface_);
+        }
+        clear();
+    }
+    ~software_canvas()
+    {
+        if (font_loaded_) {
+            free_font(main_font);
+            main_font = font = morvat_font{};
+        }
+        if (renderer != nullptr) {
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
+        SDL_FreeSurface(surface_);
+    }
+    software_canvas(const software_canvas&) = delete;
+    software_canvas& operator=(const software_canvas&) = delete;
+
+    // Back to all black.
+    void clear()
+    {
+        if (renderer != nullptr) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
+    }
+
+    bool ready() const { return surface_ != nullptr && renderer != nullptr; }
+
+    // Loads the game's font as start-up does: into main_font, copied into font. Freed with
+    // the canvas. Its messages go to stdout.
+    void load_game_font()
+    {
+        main_font = load_font(game_font_path);
+        font = main_font;
+        font_loaded_ = true;
+    }
+
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+
+    // Colour 0xRRGGBB at (x, y), after everything drawn so far has reached the surface.
+    std::uint32_t pixel(int x, int y) const
+    {
+        SDL_RenderFlush(renderer);
+        const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+    }
+
+    // Number of pixels that are not black.
+    long drawn_pixels() const
+    {
+        long n = 0;
+        for (int y = 0; y < height(); y++) {
+            for (int x = 0; x < width(); x++) {
+                n += pixel(x, y) != 0 ? 1 : 0;
+            }
+        }
+        return n;
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    bool font_loaded_ = false;
+};
+
+inline const font_reference::font_image& font_bmp()
+{
+    static const font_reference::font_image image = font_reference::load_font_image(game_font_path);
+    return image;
+}
+
+// The pixels of the canvas in the rectangle x0..x1-1, y0..y1-1 are exactly those of `text`
+// drawn at (x, y) with `scale` in white on black: each glyph pixel of the font image becomes
+// a scale x scale square, and everything else in the rectangle is black.
+inline ::testing::AssertionResult shows_only_text(const software_canvas& canvas, std::string_view text, int x, int y,
+                                                  int scale, int x0, int y0, int x1, int y1)
+{
+    const auto pic = font_reference::picture(text, x, y, scale, font_bmp());
+    long differ = 0;
+    std::string first;
+    for (int py = y0; py < y1; py++) {
+        for (int px = x0; px < x1; px++) {
+            const std::uint32_t want = pic.at(px, py) == 1 ? 0xFFFFFF : 0x000000;
+            const std::uint32_t got = canvas.pixel(px, py);
+            if (got != want && differ++ == 0) {
+                first = "(" + std::to_string(px) + "," + std::to_string(py) + ") is " + std::to_string(got) +
+                        ", expected " + std::to_string(want);
+            }
+        }
+    }
+    if (differ == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "\"" << text << "\" at (" << x << "," << y << ") scale " << scale << ": "
+                                         << differ << " pixels differ, first " << first;
+}
+
+// The same over the whole canvas: the text and nothing else.
+inline ::testing::AssertionResult shows_only_text(const software_canvas& canvas, std::string_view text, int x, int y,
+                                                  int scale)
+{
+    return shows_only_text(canvas, text, x, y, scale, 0, 0, canvas.width(), canvas.height());
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the replay fuzz target (tests/fuzz/replay_fuzz.cpp) with clang's libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs it for a bounded time, starting
+# from the recorded games in tests/data. Exits non-zero when the fuzzer finds a fault.
+#
+#   bash tools/fuzz-smoke.sh [SECONDS]     (default 20)
+#
+# The build and the growing corpus live in build-fuzz/ (FUZZ_BUILD_DIR to change it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+out=${FUZZ_BUILD_DIR:-build-fuzz}
+cxx=$(command -v clang++-14 || command -v clang++ || true)
+if [ -z "$cxx" ]; then
+  echo "fuzz-smoke: clang++ is missing (bash tools/install-deps.sh test installs it)" >&2
+  exit 1
+fi
+
+mkdir -p "$out/corpus"
+target="$out/replay_fuzz"
+sources=(src/game/*.cpp src/input/replay_commands.cpp tests/fuzz/replay_fuzz.cpp)
+if [ ! -x "$target" ] || [ -n "$(find "${sources[@]}" src/game/game.h src/input/input.h -newer "$target")" ]; then
+  echo "fuzz-smoke: building $target"
+  "$cxx" -std=c++20 -g -O1 -Wall -Wextra -Isrc \
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    "${sources[@]}" -o "$target"
+fi
+
+# Seeds: the recorded games, each behind the byte that picks its block option.
+for log in tests/data/*.log; do
+  name=$(basename "$log" .log)
+  option=$'\x00'
+  case "$(cat "tests/data/$name.options" 2>/dev/null || true)" in
+    *-longboi*) option=$'\x01' ;;
+    *-tgirl*) option=$'\x02' ;;
+  esac
+  { printf '%s' "$option"; cat "$log"; } > "$out/corpus/seed-$name"
+done
+
+echo "fuzz-smoke: fuzzing the replay for $seconds s"
+status=0
+"$target" -max_total_time="$seconds" -timeout=10 -max_len=4096 -print_final_stats=1 \
+  -artifact_prefix="$out/" "$out/corpus" >"$out/fuzz.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  tail -n 60 "$out/fuzz.log"
+  echo "fuzz-smoke: FAILED (status $status); the input that failed is in $out/, the log in $out/fuzz.log" >&2
+  exit "$status"
+fi
+grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" "$out/fuzz.log" || true
+echo "fuzz-smoke: passed"
