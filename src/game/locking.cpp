@@ -31,6 +31,13 @@ constexpr int32_t clear_points[5][2][2] = {
     {{800, 1200}, {800, 1200}},
 };
 
+// Counters that a long enough replay can drive past 2^31 wrap as 32-bit ints instead of
+// overflowing.
+int32_t wrapping_add(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
 } // namespace
 
 void lock_block()
@@ -59,8 +66,8 @@ void clear_full_rows()
             lines_cleared++;
         }
     }
-    lines_cleared_total += lines_cleared;
-    combo = lines_cleared != 0 ? combo + 1 : 0;
+    lines_cleared_total = wrapping_add(lines_cleared_total, lines_cleared);
+    combo = lines_cleared != 0 ? wrapping_add(combo, 1) : 0;
     add_score();
     if (lines_cleared != 0) {
         lines_cleared_last = lines_cleared;
@@ -73,10 +80,8 @@ void add_score()
         return;
     }
     const int32_t bonus = lines_cleared == 4 || last_move_spin == 1;
-    // A replay can go on long enough to pass 2^31 points: the score wraps as a 32-bit int.
-    score = static_cast<int32_t>(static_cast<uint32_t>(score) +
-                                 static_cast<uint32_t>(clear_points[lines_cleared][bonus][back_to_back > 0]));
-    back_to_back = bonus ? back_to_back + 1 : 0;
+    score = wrapping_add(score, clear_points[lines_cleared][bonus][back_to_back > 0]);
+    back_to_back = bonus ? wrapping_add(back_to_back, 1) : 0;
 }
 
 // Bottom row first, each non-empty row moves down onto the lowest empty row not yet filled,

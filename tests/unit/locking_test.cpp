@@ -242,3 +242,27 @@ TEST_F(Locking, NextBlockTypeFollowsTheCycleOrStays)
 }
 
 } // namespace
+
+namespace {
+
+// A replay long enough can drive the counters past 2^31: they wrap as 32-bit ints rather than
+// overflow (the sanitizer build turns an overflow into a failure).
+TEST_F(Locking, CountersAtTheirLimitWrapInsteadOfOverflowing)
+{
+    score = INT32_MAX - 50;
+    lines_cleared_total = INT32_MAX;
+    combo = INT32_MAX;
+    back_to_back = INT32_MAX;
+    last_move_spin = 1;
+    fill_row_except(19, red, 6, 9);
+    place_i_in_bottom_right();
+    move_id = 'S';
+    move_down();
+    EXPECT_EQ(lines_cleared, 1);
+    EXPECT_EQ(score, INT32_MIN + 1200 - 51);
+    EXPECT_EQ(lines_cleared_total, INT32_MIN);
+    EXPECT_EQ(combo, INT32_MIN);
+    EXPECT_EQ(back_to_back, INT32_MIN);
+}
+
+} // namespace
