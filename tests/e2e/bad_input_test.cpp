@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr Rgb kBlack = 0x000000;
 const fs::path kFontImage = fs::path(MORVAT_SOURCE_DIR) / "font" / "FreeBASIC Font 8.bmp";
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void put_le(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -141,7 +133,7 @@ std::vector<BadInput> bad_inputs() {
          [](const fs::path& dir) { use_font_image(dir, "these are not the pixels you are looking for\n"); },
          {"SDL could not load image! SDL_Error: "}, Text::blank},
         {"font image cut after 100 bytes", {},
-         [](const fs::path& dir) { use_font_image(dir, read_all(kFontImage).substr(0, 100)); },
+         [](const fs::path& dir) { use_font_image(dir, read_file(kFontImage).substr(0, 100)); },
          {"SDL could not load image! SDL_Error: "}, Text::blank},
         {"font image narrower than 95 glyphs", {},
          [](const fs::path& dir) { use_font_image(dir, bmp24(94, 8, [](int, int) { return true; })); },

@@ -3,6 +3,7 @@
 // show what the checker reports. Also the checker's own errors.
 #include "font_reference.h"
 #include "harness.h"
+#include "playfield_view.h"
 
 #include "game/game.h"
 #include "input/input.h"
@@ -11,7 +12,6 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -44,14 +44,6 @@ Report parse_report(const std::string& text) {
         else r.rows.push_back(line);
     }
     return r;
-}
-
-// The whole file, or "" when it cannot be read.
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
 }
 
 // Runs a helper program in `dir` and returns its output; it must end with status 0.
@@ -129,7 +121,7 @@ std::array<ExpectedCell, 200> expected_playfield(const Report& report, const std
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 10; ++x) {
             const ExpectedCell& want = cells[x + y * 10];
-            const Rgb got = img.pixel(460 + 36 * x + 18, 36 * y + 18);
+            const Rgb got = cell_colour(img, x, y);
             if (got != want.colour && !(want.block_or_black && got == kBlack))
                 return ::testing::AssertionFailure() << "cell (" << x << "," << y << ") is " << rgb_hex(got)
                                                      << ", expected " << rgb_hex(want.colour);

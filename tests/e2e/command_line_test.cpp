@@ -1,30 +1,16 @@
 // The command line of the real game: what each option prints, the exit status, and how the
 // game then runs (frame-rate values it refuses, the single-block modes).
 #include "harness.h"
+#include "playfield_view.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace e2e {
 namespace {
-
-constexpr Rgb kCyan = 0x00FFFF;
-constexpr Rgb kMagenta = 0xFF00FF;
-
-// A display name that no X server serves.
-std::string display_nobody_serves() {
-    for (int n = 400; n < 1000; ++n) {
-        const std::string id = std::to_string(n);
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + id) && !std::filesystem::exists("/tmp/.X" + id + "-lock"))
-            return ":" + id;
-    }
-    throw std::runtime_error("every display from :400 to :999 seems to be in use");
-}
 
 // "-fps" ends the run before SDL starts. Each case runs the game with no X display at all:
 // had it tried to start SDL it would say so and end with 255 instead of 1. The trailing
@@ -78,36 +64,6 @@ TEST(CommandLine, FpsOptionPrintsTheRateAndEndsWithStatusOneBeforeSdlStarts) {
     }
 }
 
-// Cell (x, y) of the 1280 x 720 playfield is filled with `rgb` all over.
-bool cell_is(const Image& img, int x, int y, Rgb rgb) {
-    return static_cast<bool>(all_pixels(img, 460 + 36 * x, 36 * y, 460 + 36 * x + 35, 36 * y + 35, rgb));
-}
-
-// Exactly the listed cells are coloured, every other playfield cell is black.
-::testing::AssertionResult wait_for_cells(GameProcess& game, const std::map<std::pair<int, int>, Rgb>& lit) {
-    auto matches = [&](const Image& img) {
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 10; ++x) {
-                auto it = lit.find({x, y});
-                if (!cell_is(img, x, y, it == lit.end() ? 0x000000 : it->second)) return false;
-            }
-        return true;
-    };
-    if (game.wait_until(matches, 2s)) return ::testing::AssertionSuccess();
-    ::testing::AssertionResult failure = ::testing::AssertionFailure();
-    failure << "the playfield never showed exactly the cells";
-    for (const auto& [cell, rgb] : lit) failure << " (" << cell.first << "," << cell.second << ")=" << rgb_hex(rgb);
-    return failure;
-}
-
-std::map<std::pair<int, int>, Rgb> i_lying(int x, int y) {
-    return {{{x, y}, kCyan}, {{x + 1, y}, kCyan}, {{x + 2, y}, kCyan}, {{x + 3, y}, kCyan}};
-}
-
-std::map<std::pair<int, int>, Rgb> t_pointing_up(int x, int y) {  // (x, y) is the point
-    return {{{x, y}, kMagenta}, {{x - 1, y + 1}, kMagenta}, {{x, y + 1}, kMagenta}, {{x + 1, y + 1}, kMagenta}};
-}
-
 // Starts the game with one argument, checks what it printed, moves the block once and ends
 // with Esc: a game that opens, plays and writes its move log.
 void play_one_move_with(const std::string& arg, const std::string& said) {
@@ -117,10 +73,8 @@ void play_one_move_with(const std::string& arg, const std::string& said) {
     EXPECT_TRUE(game.wait_for_output(said, 2s));
     ASSERT_TRUE(game.enter_game());
     game.tap(XK_Left);
-    EXPECT_TRUE(wait_for_cells(game, i_lying(2, 1)));
-    game.tap(XK_Escape);
-    EXPECT_EQ(game.wait_for_exit(3s), 0);
-    EXPECT_EQ(dir.read("omovelog.txt"), "A");
+    EXPECT_TRUE(wait_for_board(game, i_lying(2, 1)));
+    EXPECT_EQ(escape_and_read_log(game, dir), "A");
 }
 
 // Refused values leave the rate at 60 (no zero frame delay, no division by zero).
@@ -146,7 +100,7 @@ TEST(CommandLine, TGirlWithOrWithoutLongBoiStartsWithAT) {
         GameProcess game(dir.path(), args);
         EXPECT_TRUE(game.wait_for_output("T Girl mode activated! Only the T blocks will spawn!\n", 2s));
         ASSERT_TRUE(game.enter_game());
-        EXPECT_TRUE(wait_for_cells(game, t_pointing_up(4, 0)));
+        EXPECT_TRUE(wait_for_board(game, t_pointing_up(4, 0)));
         game.tap(XK_Escape);
         EXPECT_EQ(game.wait_for_exit(3s), 0);
     }
@@ -156,7 +110,7 @@ TEST(CommandLine, TGirlWithOrWithoutLongBoiStartsWithAT) {
 TEST(CommandLine, SingleTypeModesSpawnTheSameTypeAfterALock) {
     struct Case {
         std::string arg, said;
-        std::map<std::pair<int, int>, Rgb> at_bottom, next;
+        Board at_bottom, next;
     };
     const Case cases[] = {
         {"-longboi", "Long Boi mode activated! Only the I blocks will spawn!\n", i_lying(3, 19), i_lying(3, 1)},
@@ -169,14 +123,10 @@ TEST(CommandLine, SingleTypeModesSpawnTheSameTypeAfterALock) {
         EXPECT_TRUE(game.wait_for_output(c.said, 2s));
         ASSERT_TRUE(game.enter_game());
         for (int i = 0; i < 18; ++i) game.tap(XK_Down);
-        ASSERT_TRUE(wait_for_cells(game, c.at_bottom));
+        ASSERT_TRUE(wait_for_board(game, c.at_bottom));
         game.tap(XK_Down);  // blocked by the floor: locks
-        auto both = c.at_bottom;
-        both.insert(c.next.begin(), c.next.end());
-        EXPECT_TRUE(wait_for_cells(game, both));
-        game.tap(XK_Escape);
-        EXPECT_EQ(game.wait_for_exit(3s), 0);
-        EXPECT_EQ(dir.read("omovelog.txt"), std::string(19, 'S'));
+        EXPECT_TRUE(wait_for_board(game, c.at_bottom + c.next));
+        EXPECT_EQ(escape_and_read_log(game, dir), std::string(19, 'S'));
     }
 }
 

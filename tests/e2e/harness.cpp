@@ -75,13 +75,6 @@ std::string find_in_path(const std::string& name) {
     return {};
 }
 
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // True if display :n has a lock file naming a live process (a stale one, left by a
 // killed server, does not count: Xvfb replaces it).
 bool display_in_use(int n) {
@@ -546,6 +539,22 @@ std::optional<std::string> TempDir::read(const std::string& name) const {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string display_nobody_serves() {
+    for (int n = 400; n < 1000; ++n) {
+        const std::string id = std::to_string(n);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + id) && !std::filesystem::exists("/tmp/.X" + id + "-lock"))
+            return ":" + id;
+    }
+    throw std::runtime_error("every display from :400 to :999 seems to be in use");
 }
 
 TempDir make_game_dir(const std::map<std::string, std::string>& files) {

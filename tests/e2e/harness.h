@@ -161,6 +161,13 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole file, or "" when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+// A display name that no X server serves (the first free one from :400 up), for running the
+// game with no display at all.
+std::string display_nobody_serves();
+
 // A directory the game can run in: a `font` symlink to the source tree's font folder,
 // plus the given files (name -> contents), e.g. {{"imovelog.txt", "..."}}.
 TempDir make_game_dir(const std::map<std::string, std::string>& files = {});

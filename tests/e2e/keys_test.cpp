@@ -2,59 +2,23 @@
 // (or on standard output), and the move log written at exit holds exactly the commands that
 // took effect, in order.
 #include "harness.h"
+#include "playfield_view.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace e2e {
 namespace {
 
-// Playfield layout at 1280 x 720: cell (x, y) covers pixels (460 + 36x .., 36y ..), 36 wide.
-constexpr int kCell = 36;
-constexpr int kFieldX = 460;
-constexpr Rgb kBlack = 0x000000;
-constexpr Rgb kCyan = 0x00FFFF;     // I
-constexpr Rgb kMagenta = 0xFF00FF;  // T
-
-// The coloured cells of the playfield, (column, row) -> colour; every other cell is empty.
-using Board = std::map<std::pair<int, int>, Rgb>;
-
-Board operator+(Board a, const Board& b) {
-    a.insert(b.begin(), b.end());
-    return a;
-}
-
-Board i_lying(int x, int y) {  // cells x .. x+3 of row y
-    return {{{x, y}, kCyan}, {{x + 1, y}, kCyan}, {{x + 2, y}, kCyan}, {{x + 3, y}, kCyan}};
-}
-
 Board i_standing(int x, int y) {  // rows y .. y+3 of column x
     return {{{x, y}, kCyan}, {{x, y + 1}, kCyan}, {{x, y + 2}, kCyan}, {{x, y + 3}, kCyan}};
 }
 
-const Board kTAtSpawn = {{{4, 0}, kMagenta}, {{3, 1}, kMagenta}, {{4, 1}, kMagenta}, {{5, 1}, kMagenta}};
-
-Rgb colour_of(const Board& board, int x, int y) {
-    auto it = board.find({x, y});
-    return it == board.end() ? kBlack : it->second;
-}
-
-// Filled style: every pixel of each of the 200 cells has the cell's colour.
-::testing::AssertionResult filled(const Image& img, const Board& board) {
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 10; ++x) {
-            const int px = kFieldX + x * kCell, py = y * kCell;
-            auto r = all_pixels(img, px, py, px + kCell - 1, py + kCell - 1, colour_of(board, x, y));
-            if (!r) return ::testing::AssertionFailure() << "cell (" << x << "," << y << "): " << r.message();
-        }
-    return ::testing::AssertionSuccess();
-}
+const Board kTAtSpawn = t_pointing_up(4, 0);
 
 // Outlined style: a coloured cell is a 35 x 35 outline starting one pixel in from the cell's
 // top-left corner; its inside and the one-pixel gap along the cell's left and top edges stay
@@ -62,8 +26,8 @@ Rgb colour_of(const Board& board, int x, int y) {
 ::testing::AssertionResult outlined(const Image& img, const Board& board) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 10; ++x) {
-            const int px = kFieldX + x * kCell, py = y * kCell;
-            const int last = kCell - 1;
+            const int px = kWindowed.field_x + x * kWindowed.block, py = y * kWindowed.block;
+            const int last = kWindowed.block - 1;
             const Rgb c = colour_of(board, x, y);
             struct Part {
                 const char* what;
@@ -71,13 +35,13 @@ Rgb colour_of(const Board& board, int x, int y) {
                 Rgb rgb;
             };
             const Part parts[] = {
-                {"left gap", px, py, px, py + last, kBlack},
-                {"top gap", px, py, px + last, py, kBlack},
+                {"left gap", px, py, px, py + last, kCellBlack},
+                {"top gap", px, py, px + last, py, kCellBlack},
                 {"outline top", px + 1, py + 1, px + last, py + 1, c},
                 {"outline bottom", px + 1, py + last, px + last, py + last, c},
                 {"outline left", px + 1, py + 1, px + 1, py + last, c},
                 {"outline right", px + last, py + 1, px + last, py + last, c},
-                {"inside", px + 2, py + 2, px + last - 1, py + last - 1, kBlack},
+                {"inside", px + 2, py + 2, px + last - 1, py + last - 1, kCellBlack},
             };
             for (const Part& p : parts) {
                 auto r = all_pixels(img, p.x0, p.y0, p.x1, p.y1, p.rgb);
@@ -87,16 +51,6 @@ Rgb colour_of(const Board& board, int x, int y) {
             }
         }
     return ::testing::AssertionSuccess();
-}
-
-using BoardCheck = ::testing::AssertionResult (*)(const Image&, const Board&);
-
-::testing::AssertionResult wait_for_board(GameProcess& game, const Board& board, BoardCheck check = filled,
-                                          Ms timeout = 2s) {
-    Image last;
-    if (game.wait_until([&](const Image& img) { return static_cast<bool>(check(img, board)); }, timeout, &last))
-        return ::testing::AssertionSuccess();
-    return check(last, board);
 }
 
 // A key and what the playfield shows once the game has handled it.
@@ -114,13 +68,6 @@ struct Step {
             return ::testing::AssertionFailure() << "after step " << i + 1 << " (" << steps[i].name << "): " << r.message();
     }
     return ::testing::AssertionSuccess();
-}
-
-// Esc ends the game with status 0; the move log it wrote is returned.
-std::string escape_and_read_log(GameProcess& game, const TempDir& dir) {
-    game.tap(XK_Escape);
-    EXPECT_EQ(game.wait_for_exit(3s), 0);
-    return dir.read("omovelog.txt").value_or("<no omovelog.txt>");
 }
 
 struct KeysTest : ::testing::Test {

@@ -2,10 +2,10 @@
 // game loop's first frame, "omovelog.txt" written at exit, and what happens when either
 // file is missing, empty, odd or unwritable.
 #include "harness.h"
+#include "playfield_view.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -13,9 +13,6 @@
 
 namespace e2e {
 namespace {
-
-constexpr Rgb kCyan = 0x00FFFF;  // the I block
-constexpr Rgb kBlack = 0x000000;
 
 constexpr const char* kOpenedMessages =
     "input file \"imovelog.txt\" is opened.\n"
@@ -25,25 +22,7 @@ constexpr const char* kNoFileMessages =
     "This is not an error. It just means input is keyboard only. \"imovelog.txt\".\n";
 constexpr const char* kEndMessages = "End of file reached.\nNow use keyboard input.\n";
 
-// The playfield as drawn at 1280x720: cell (x, y) is the 36-pixel square at 460 + 36x, 36y.
-using Board = std::array<Rgb, 200>;
-
-Board board_on_screen(const Image& img) {
-    Board b{};
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 10; ++x) b[x + y * 10] = img.pixel(460 + 36 * x + 18, 36 * y + 18);
-    return b;
-}
-
-// An empty playfield with the horizontal I block's four cells in row `row`, columns 3 to 6
-// moved by `dx`.
-Board board_with_i_block(int row, int dx = 0) {
-    Board b{};
-    b.fill(kBlack);
-    for (int x = 3; x < 7; ++x) b[x + dx + row * 10] = kCyan;
-    return b;
-}
-
+// The playfield, read one centre pixel a cell, comes to show `expected`.
 bool shows(GameProcess& game, const Board& expected, Ms timeout) {
     return game.wait_until([&](const Image& img) { return board_on_screen(img) == expected; }, timeout);
 }
@@ -59,12 +38,6 @@ Board settled_board(GameProcess& game) {
     }
     ADD_FAILURE() << "the playfield never settled";
     return last;
-}
-
-std::string quit_and_read_log(GameProcess& game, const TempDir& dir) {
-    game.tap(XK_Escape);
-    EXPECT_EQ(game.wait_for_exit(5s), 0);
-    return dir.read("omovelog.txt").value_or("<no omovelog.txt>");
 }
 
 std::size_t count_of(const std::string& text, const std::string& needle) {
@@ -93,12 +66,12 @@ TEST(ReplayFile, ThreeDownMovesBringTheIBlockDownThreeRowsAndStartTheNewLog) {
     const std::size_t before_game = game.mark();
     ASSERT_TRUE(game.enter_game());
     EXPECT_TRUE(game.wait_for_output(kEndMessages, 5s, before_game));
-    EXPECT_TRUE(shows(game, board_with_i_block(4), 3s));
+    EXPECT_TRUE(shows(game, i_lying(3, 4), 3s));
 
     // The keyboard takes over and its commands follow the replayed ones in the log.
     game.tap(XK_Right);
-    EXPECT_TRUE(shows(game, board_with_i_block(4, 1), 3s));
-    EXPECT_EQ(quit_and_read_log(game, dir), "SSSD");
+    EXPECT_TRUE(shows(game, i_lying(4, 4), 3s));
+    EXPECT_EQ(escape_and_read_log(game, dir, 5s), "SSSD");
     EXPECT_EQ(count_of(game.output(), "End of file reached."), 1u);
     EXPECT_EQ(dir.read("imovelog.txt"), "SSS");  // the input file is only read
 }
@@ -127,19 +100,19 @@ TEST(ReplayFile, AGamePlayedWithKeysReplaysToTheSamePlayfieldAndTheSameLog) {
         ASSERT_TRUE(first.enter_game());
         for (KeySym k : keys) first.tap(k);
         const Board played = settled_board(first);
-        const std::string recorded = quit_and_read_log(first, first_dir);
+        const std::string recorded = escape_and_read_log(first, first_dir, 5s);
         // The game really went through what this test is about.
         ASSERT_GE(recorded.size(), 45u) << recorded;
         for (char c : {'S', 'A', 'D', 'C', 'X', '[', ']'})
             EXPECT_NE(recorded.find(c), std::string::npos) << "no " << c << " in " << recorded;
-        ASSERT_NE(played, board_with_i_block(1));
+        ASSERT_NE(played, i_lying(3, 1));
 
         TempDir second_dir = make_game_dir({{"imovelog.txt", recorded}});
         GameProcess second(second_dir.path(), args);
         ASSERT_TRUE(second.enter_game());
         EXPECT_TRUE(second.wait_for_output(kEndMessages, 20s));
         EXPECT_TRUE(shows(second, played, 3s));
-        EXPECT_EQ(quit_and_read_log(second, second_dir), recorded);
+        EXPECT_EQ(escape_and_read_log(second, second_dir, 5s), recorded);
         // A replayed marker is recorded silently.
         EXPECT_EQ(second.output().find("SDLK_LEFTBRACKET"), std::string::npos);
     }
@@ -166,9 +139,9 @@ TEST(ReplayFile, WithoutAReadableInputFileTheKeyboardAloneStepsAndALogIsStillWri
         ASSERT_TRUE(game.enter_game());
         for (KeySym k : c.keys) game.tap(k);
         if (!c.keys.empty()) {
-            EXPECT_TRUE(shows(game, board_with_i_block(1, -1), 3s));
+            EXPECT_TRUE(shows(game, i_lying(2, 1), 3s));
         }
-        EXPECT_EQ(quit_and_read_log(game, dir), c.expected_log);
+        EXPECT_EQ(escape_and_read_log(game, dir, 5s), c.expected_log);
         EXPECT_EQ(game.output().find("End of file"), std::string::npos);
     }
 }
@@ -180,8 +153,8 @@ TEST(ReplayFile, AnEmptyInputFileEndsInTheFirstFrame) {
     EXPECT_TRUE(game.wait_for_output(kOpenedMessages, 3s));
     // Nothing comes between the game loop's set-up and the end of the file.
     EXPECT_TRUE(game.wait_for_output(std::string("block_size==36\n") + kEndMessages, 3s));
-    EXPECT_TRUE(shows(game, board_with_i_block(1), 3s));
-    EXPECT_EQ(quit_and_read_log(game, dir), "");
+    EXPECT_TRUE(shows(game, i_lying(3, 1), 3s));
+    EXPECT_EQ(escape_and_read_log(game, dir, 5s), "");
     EXPECT_EQ(count_of(game.output(), "End of file reached."), 1u);
 }
 
@@ -202,13 +175,13 @@ TEST(ReplayFile, BytesThatAreNoCommandTakeAFrameEachAndChangeNothing) {
         TempDir dir = make_game_dir({{"imovelog.txt", c.input}});
         GameProcess game(dir.path(), {"-fps=4"});
         ASSERT_TRUE(game.enter_game(10s));
-        ASSERT_TRUE(shows(game, board_with_i_block(2), 3s));
+        ASSERT_TRUE(shows(game, i_lying(3, 2), 3s));
         const auto one_down_seen = std::chrono::steady_clock::now();
-        ASSERT_TRUE(shows(game, board_with_i_block(3), 5s));
+        ASSERT_TRUE(shows(game, i_lying(3, 3), 5s));
         const auto two_down_seen = std::chrono::steady_clock::now();
         EXPECT_GE(two_down_seen - one_down_seen, 1000ms);
         EXPECT_TRUE(game.wait_for_output(kEndMessages, 5s));
-        EXPECT_EQ(quit_and_read_log(game, dir), c.expected_log);
+        EXPECT_EQ(escape_and_read_log(game, dir, 5s), c.expected_log);
         const std::string out = game.output();
         EXPECT_EQ(out.find("State"), std::string::npos) << out;  // no save, no slot selected
         EXPECT_EQ(out.find("SDLK_"), std::string::npos) << out;
@@ -228,7 +201,7 @@ TEST(ReplayFile, QuittingInTheMiddleOfAReplayWritesTheCommandsCarriedOutSoFar) {
     game.tap(XK_bracketleft);
     EXPECT_TRUE(game.wait_for_output("SDLK_LEFTBRACKET:\nBeginning of Loop\n", 3s, before_key));
     std::this_thread::sleep_for(500ms);
-    const std::string log = quit_and_read_log(game, dir);
+    const std::string log = escape_and_read_log(game, dir, 5s);
 
     EXPECT_EQ(game.output().find("End of file"), std::string::npos);
     ASSERT_EQ(count_of(log, "["), 1u) << log;

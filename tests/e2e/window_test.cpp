@@ -1,6 +1,7 @@
 // The game's window as a player sees it: its size and place, the walls and the playfield
 // at both screen sizes, the close button, and what happens when there is no display at all.
 #include "harness.h"
+#include "playfield_view.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,6 @@
 namespace e2e {
 namespace {
 
-constexpr Rgb kCyan = 0x00FFFF;
-
-// Where things are for one window size: cell (x, y) covers block x block pixels from
-// (field_x + x * block, y * block); the walls are one block wide on either side.
-struct Layout {
-    int width, height, block, field_x;
-};
-constexpr Layout kWindowed{1280, 720, 36, 460};
-constexpr Layout kFullscreen{1920, 1080, 54, 690};
-
 // Grey walls over the full height, the first I block lying in cells (3..6, 1), and the other
 // 196 cells black: every pixel of the walls and of the playfield is checked.
 ::testing::AssertionResult shows_start_of_game(const Image& img, const Layout& l) {
@@ -29,14 +20,7 @@ constexpr Layout kFullscreen{1920, 1080, 54, 690};
         return ::testing::AssertionFailure() << "left wall: " << r.message();
     if (auto r = all_pixels(img, field_end, 0, field_end + l.block - 1, l.height - 1, kWallGrey); !r)
         return ::testing::AssertionFailure() << "right wall: " << r.message();
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 10; ++x) {
-            const Rgb want = (y == 1 && x >= 3 && x <= 6) ? kCyan : 0x000000;
-            const int px = l.field_x + x * l.block, py = y * l.block;
-            if (auto r = all_pixels(img, px, py, px + l.block - 1, py + l.block - 1, want); !r)
-                return ::testing::AssertionFailure() << "cell (" << x << "," << y << "): " << r.message();
-        }
-    return ::testing::AssertionSuccess();
+    return filled(img, i_lying(3, 1), l);
 }
 
 ::testing::AssertionResult wait_for_start_of_game(GameProcess& game, const Layout& l) {
@@ -96,16 +80,6 @@ TEST(Window, CloseButtonAfterPlayingWritesTheCommandsGiven) {
     EXPECT_TRUE(game.wait_for_output("X clicked! This program will close!\n", 3s, m));
     EXPECT_EQ(game.wait_for_exit(3s), 0);
     EXPECT_EQ(dir.read("omovelog.txt"), "ASXC]");
-}
-
-// A display name that no X server serves.
-std::string display_nobody_serves() {
-    for (int n = 400; n < 1000; ++n) {
-        const std::string id = std::to_string(n);
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + id) && !std::filesystem::exists("/tmp/.X" + id + "-lock"))
-            return ":" + id;
-    }
-    throw std::runtime_error("every display from :400 to :999 seems to be in use");
 }
 
 TEST(Window, WithoutADisplayTheGameReportsTheSdlErrorAndEndsWithStatusMinusOne) {

@@ -16,18 +16,7 @@
 
 namespace {
 
-class Font : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        reset_game_state();
-        reset_shell_state();
-        morvat_palette_index = 0;
-        title_color_index = 0;
-        font = main_font = morvat_font{};
-    }
-    void TearDown() override { font = main_font = morvat_font{}; }
-};
+class Font : public DrawingTest {};
 
 std::string captured(const std::function<void()>& fn)
 {

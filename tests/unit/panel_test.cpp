@@ -14,18 +14,7 @@
 
 namespace {
 
-class Panel : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        reset_game_state();
-        reset_shell_state();
-        morvat_palette_index = 0;
-        title_color_index = 0;
-        font = main_font = morvat_font{};
-    }
-    void TearDown() override { font = main_font = morvat_font{}; }
-};
+class Panel : public DrawingTest {};
 
 TEST_F(Panel, ElapsedSecondsSplitIntoUnwrappedHoursMinutesAndSeconds)
 {

@@ -1,27 +1,13 @@
 // The playfield and the blocks: spawn positions, the edges, and collision recording.
 #include "game/game.h"
+#include "rules_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <utility>
-
 namespace {
 
-using cell_set = std::set<std::pair<int, int>>;
-
-cell_set occupied_cells(const block& b)
-{
-    cell_set cells;
-    for (int r = 0; r < max_block_width; r++) {
-        for (int c = 0; c < max_block_width; c++) {
-            if (b.cells[r * max_block_width + c] != 0) {
-                cells.insert({b.x + c, b.y + r});
-            }
-        }
-    }
-    return cells;
-}
+using rules_test::cell_set;
+using rules_test::occupied_cells;
 
 class Playfield : public ::testing::Test {
 protected:

@@ -1,9 +1,11 @@
 // A picture to draw into without a window: SDL's software renderer on an ARGB8888 surface,
-// installed as the game's `renderer` for as long as the canvas lives.
+// installed as the game's `renderer` for as long as the canvas lives; and the fixture base of
+// the drawing tests.
 #pragma once
 
 #include "app/app.h"
 #include "draw/draw.h"
+#include "game/game.h"
 
 #include "../e2e/font_reference.h"
 
@@ -13,6 +15,21 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// Fixture base of the drawing tests: the game, the shell, the palette steps and the fonts
+// start from their initial state, and no font is left behind.
+class DrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_game_state();
+        reset_shell_state();
+        morvat_palette_index = 0;
+        title_color_index = 0;
+        font = main_font = morvat_font{};
+    }
+    void TearDown() override { font = main_font = morvat_font{}; }
+};
 
 constexpr const char* game_font_path = MORVAT_SOURCE_DIR "/font/FreeBASIC Font 8.bmp";
 
