@@ -23,57 +23,6 @@ namespace {
 
 double target_pull = 6.0;
 
-// Everything a placement trial may change, so that it can be undone.
-struct snapshot {
-    int32_t grid[grid_width * grid_height];
-    block main, hold, temp;
-    int32_t block_type, score, lines_cleared, lines_cleared_last, lines_cleared_total, combo, back_to_back,
-        hold_used, last_move_spin, last_move_fail, move_count;
-    char move_id;
-};
-
-snapshot take()
-{
-    snapshot s{};
-    std::memcpy(s.grid, grid, sizeof s.grid);
-    s.main = main_block;
-    s.hold = hold_block;
-    s.temp = temp_block;
-    s.block_type = block_type;
-    s.score = score;
-    s.lines_cleared = lines_cleared;
-    s.lines_cleared_last = lines_cleared_last;
-    s.lines_cleared_total = lines_cleared_total;
-    s.combo = combo;
-    s.back_to_back = back_to_back;
-    s.hold_used = hold_used;
-    s.last_move_spin = last_move_spin;
-    s.last_move_fail = last_move_fail;
-    s.move_count = move_count;
-    s.move_id = move_id;
-    return s;
-}
-
-void restore(const snapshot& s)
-{
-    std::memcpy(grid, s.grid, sizeof s.grid);
-    main_block = s.main;
-    hold_block = s.hold;
-    temp_block = s.temp;
-    block_type = s.block_type;
-    score = s.score;
-    lines_cleared = s.lines_cleared;
-    lines_cleared_last = s.lines_cleared_last;
-    lines_cleared_total = s.lines_cleared_total;
-    combo = s.combo;
-    back_to_back = s.back_to_back;
-    hold_used = s.hold_used;
-    last_move_spin = s.last_move_spin;
-    last_move_fail = s.last_move_fail;
-    move_count = s.move_count;
-    move_id = s.move_id;
-}
-
 // Carries out the commands; false as soon as one of them is not recorded (had no effect).
 bool play(const std::string& commands)
 {
@@ -198,12 +147,12 @@ bool spawn_is_free()
 std::string place_next_block(int32_t target_height)
 {
     static const char* const turns[] = {"", "X", "XX", "Z"};
-    const snapshot start = take();
+    const game_snapshot start = take_game_snapshot();
     std::string best;
     double best_score = -1e300;
     for (const char* turn : turns) {
         for (int32_t shift = -5; shift <= 5; shift++) {
-            restore(start);
+            restore_game_snapshot(start);
             std::string commands = turn;
             commands.append(static_cast<size_t>(std::abs(shift)), shift < 0 ? 'A' : 'D');
             if (!play(commands)) {
@@ -221,7 +170,7 @@ std::string place_next_block(int32_t target_height)
             }
         }
     }
-    restore(start);
+    restore_game_snapshot(start);
     if (!best.empty() && !play(best)) {
         return "";
     }

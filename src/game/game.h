@@ -135,6 +135,19 @@ void load_game_state();
 
 // ---------------------------------------------------------------- whole state
 
+// Everything the rules change except the move log's characters and the save slots, so that
+// a tool can try commands and take them back, and a check can compare two games.
+struct game_snapshot {
+    int32_t grid[grid_capacity];
+    block main_block, hold_block, temp_block;
+    int32_t block_type, block_type_count, score, lines_cleared, lines_cleared_last, lines_cleared_total,
+        combo, back_to_back, hold_used, last_move_spin, last_move_fail, save_index, move_count;
+    int32_t move_id; // a full int, so the record has no padding and compares with memcmp
+};
+
+game_snapshot take_game_snapshot();
+void restore_game_snapshot(const game_snapshot& snapshot);
+
 // The few messages the rules print ("Block is not T...", the save slot lines) go to stdout
 // while this is 1. The headless replay checker turns them off.
 extern int32_t rules_messages;

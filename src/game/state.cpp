@@ -84,6 +84,30 @@ int32_t block_collides()
     return 0;
 }
 
+// The variables of a snapshot besides the grid; its fields carry the same names.
+#define SNAPSHOT_VARIABLES(X)                                                                  \
+    X(main_block) X(hold_block) X(temp_block) X(block_type) X(block_type_count) X(score)       \
+    X(lines_cleared) X(lines_cleared_last) X(lines_cleared_total) X(combo) X(back_to_back)    \
+    X(hold_used) X(last_move_spin) X(last_move_fail) X(save_index) X(move_count) X(move_id)
+
+game_snapshot take_game_snapshot()
+{
+    game_snapshot snapshot;
+    std::memcpy(snapshot.grid, grid, sizeof grid);
+#define TAKE_ONE(name) snapshot.name = name;
+    SNAPSHOT_VARIABLES(TAKE_ONE)
+#undef TAKE_ONE
+    return snapshot;
+}
+
+void restore_game_snapshot(const game_snapshot& snapshot)
+{
+    std::memcpy(grid, snapshot.grid, sizeof grid);
+#define RESTORE_ONE(name) name = static_cast<decltype(name)>(snapshot.name);
+    SNAPSHOT_VARIABLES(RESTORE_ONE)
+#undef RESTORE_ONE
+}
+
 void reset_game_state()
 {
     main_block = block{};

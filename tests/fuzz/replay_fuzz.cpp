@@ -108,30 +108,15 @@ void check_state(int option, int32_t bytes_done)
     check(move_count >= 0 && move_count <= bytes_done);
 }
 
-struct outcome {
-    int32_t grid[grid_width * grid_height];
-    block main_block, hold_block;
-    int32_t block_type, score, lines_cleared, lines_cleared_last, lines_cleared_total, combo, back_to_back,
-        hold_used, last_move_spin;
-};
-
-outcome current_outcome()
+// The game a replay ends in, without the scratch values that a byte with no effect may
+// leave behind (the trial copy, the last collision result, the last byte).
+game_snapshot current_outcome()
 {
-    outcome o;
-    std::memset(&o, 0, sizeof o);
-    std::memcpy(o.grid, grid, sizeof o.grid);
-    o.main_block = main_block;
-    o.hold_block = hold_block;
-    o.block_type = block_type;
-    o.score = score;
-    o.lines_cleared = lines_cleared;
-    o.lines_cleared_last = lines_cleared_last;
-    o.lines_cleared_total = lines_cleared_total;
-    o.combo = combo;
-    o.back_to_back = back_to_back;
-    o.hold_used = hold_used;
-    o.last_move_spin = last_move_spin;
-    return o;
+    game_snapshot outcome = take_game_snapshot();
+    outcome.temp_block = block{};
+    outcome.last_move_fail = 0;
+    outcome.move_id = 0;
+    return outcome;
 }
 
 } // namespace
@@ -173,12 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // What was recorded replays to the same game and records itself again, byte for byte.
     const std::vector<char> recorded(move_log, move_log + move_count);
-    const outcome first = current_outcome();
+    const game_snapshot first = current_outcome();
     start_game(option);
     for (char c : recorded) {
         carry_out_replayed_byte(static_cast<unsigned char>(c));
     }
-    const outcome second = current_outcome();
+    const game_snapshot second = current_outcome();
     check(move_count == static_cast<int32_t>(recorded.size()));
     check(recorded.empty() || std::memcmp(move_log, recorded.data(), recorded.size()) == 0);
     check(std::memcmp(&first, &second, sizeof first) == 0);

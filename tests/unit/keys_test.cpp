@@ -93,12 +93,12 @@ TEST_F(Keys, SaveAndLoadKeysUseTheSelectedSlotAndRecordNothing)
     handle_command_key(SDLK_i);
     EXPECT_EQ(move_id, 'I');
     EXPECT_EQ(move_count, 0);
-    const game_snapshot saved = game_snapshot::take();
+    const game_with_log saved = game_with_log::take();
     handle_command_key(SDLK_d);
     handle_command_key(SDLK_p);
     EXPECT_EQ(move_id, 'P');
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "State 3 selected.\nState 3 saved\nState 3 loaded\n");
-    EXPECT_EQ(differences(saved, game_snapshot::take(), false), "");
+    EXPECT_EQ(differences(saved, game_with_log::take(), false), "");
     EXPECT_EQ(save_slots[3].saved, 1);
 
     handle_command_key(SDLK_d);
@@ -143,10 +143,10 @@ TEST_F(Keys, StyleKeysSwitchTheDrawingAndRecordNothing)
     handle_command_key(SDLK_q);
     EXPECT_EQ(draw_grid, &draw_grid_filled);
     EXPECT_EQ(move_id, 'q');
-    const game_snapshot before = game_snapshot::take();
+    const game_with_log before = game_with_log::take();
     handle_command_key(SDLK_q);
     EXPECT_EQ(draw_grid, &draw_grid_filled);
-    EXPECT_EQ(differences(before, game_snapshot::take()), "");
+    EXPECT_EQ(differences(before, game_with_log::take()), "");
     EXPECT_EQ(move_count, 0);
 }
 
@@ -170,7 +170,7 @@ TEST_F(Keys, KeysOutsideTheTableDoNothing)
     spawn_block();
     handle_command_key(SDLK_d);
     rules_messages = 1;
-    const game_snapshot before = game_snapshot::take();
+    const game_with_log before = game_with_log::take();
     struct other_key {
         SDL_Keycode key;
         const char* name;
@@ -185,7 +185,7 @@ TEST_F(Keys, KeysOutsideTheTableDoNothing)
         testing::internal::CaptureStdout();
         handle_command_key(other.key);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(differences(before, game_snapshot::take()), "");
+        EXPECT_EQ(differences(before, game_with_log::take()), "");
         EXPECT_EQ(draw_grid, &draw_grid_filled);
     }
     EXPECT_EQ(move_id, 'D');

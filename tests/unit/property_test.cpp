@@ -281,12 +281,12 @@ TEST(RandomGames, EveryCommandKeepsTheGameSoundAndTheLogReplaysIt)
                 failure = "the log is not the commands that took effect";
             }
             if (failure.empty()) {
-                const game_snapshot played = game_snapshot::take();
+                const game_with_log played = game_with_log::take();
                 start_game(mode);
                 for (char c : played.log) {
                     carry_out_replayed_byte(static_cast<unsigned char>(c));
                 }
-                const std::string diff = differences(played, game_snapshot::take(), false);
+                const std::string diff = differences(played, game_with_log::take(), false);
                 if (!diff.empty()) {
                     failure = "replay differs in: " + diff;
                 }

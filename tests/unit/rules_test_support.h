@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -82,38 +83,30 @@ inline void run_commands(std::string_view commands)
     }
 }
 
-struct game_snapshot {
-    block main, hold, temp;
-    std::vector<int32_t> cells; // all grid_capacity cells
-    int32_t block_type, block_type_count, score, lines_cleared, lines_cleared_last,
-        lines_cleared_total, combo, back_to_back, hold_used, last_move_spin, last_move_fail,
-        save_index, move_count;
-    char move_id;
+// The whole game with the characters of its move log.
+struct game_with_log {
+    ::game_snapshot state;
     std::string log;
 
-    static game_snapshot take()
-    {
-        return {main_block, hold_block, temp_block,
-                std::vector<int32_t>(grid, grid + grid_capacity),
-                ::block_type, ::block_type_count, ::score, ::lines_cleared, ::lines_cleared_last,
-                ::lines_cleared_total, ::combo, ::back_to_back, ::hold_used, ::last_move_spin,
-                ::last_move_fail, ::save_index, ::move_count, ::move_id, recorded_log()};
-    }
+    static game_with_log take() { return {take_game_snapshot(), recorded_log()}; }
 };
 
 // Names of the parts that differ, "" when none. Scratch values that a command may change
 // without taking effect (temp_block, last_move_fail, move_id) are compared only on request.
-inline std::string differences(const game_snapshot& a, const game_snapshot& b, bool with_scratch = true)
+inline std::string differences(const game_with_log& with_log_a, const game_with_log& with_log_b,
+                               bool with_scratch = true)
 {
+    const ::game_snapshot& a = with_log_a.state;
+    const ::game_snapshot& b = with_log_b.state;
     std::ostringstream out;
     auto check = [&](bool same, const char* name) {
         if (!same) {
             out << name << ' ';
         }
     };
-    check(same_block(a.main, b.main), "main_block");
-    check(same_block(a.hold, b.hold), "hold_block");
-    check(a.cells == b.cells, "grid");
+    check(same_block(a.main_block, b.main_block), "main_block");
+    check(same_block(a.hold_block, b.hold_block), "hold_block");
+    check(std::equal(a.grid, a.grid + grid_capacity, b.grid), "grid");
     check(a.block_type == b.block_type, "block_type");
     check(a.block_type_count == b.block_type_count, "block_type_count");
     check(a.score == b.score, "score");
@@ -126,9 +119,9 @@ inline std::string differences(const game_snapshot& a, const game_snapshot& b, b
     check(a.last_move_spin == b.last_move_spin, "last_move_spin");
     check(a.save_index == b.save_index, "save_index");
     check(a.move_count == b.move_count, "move_count");
-    check(a.log == b.log, "move_log");
+    check(with_log_a.log == with_log_b.log, "move_log");
     if (with_scratch) {
-        check(same_block(a.temp, b.temp), "temp_block");
+        check(same_block(a.temp_block, b.temp_block), "temp_block");
         check(a.last_move_fail == b.last_move_fail, "last_move_fail");
         check(a.move_id == b.move_id, "move_id");
     }

@@ -24,19 +24,20 @@ protected:
 // What a load should bring back, worked out before the load: the saved values of the
 // stored fields over the game as it is, and the log cut back to the saved count (its
 // characters as they stand in memory now).
-game_snapshot restored(const game_snapshot& now, const game_snapshot& saved)
+game_with_log restored(const game_with_log& now, const game_with_log& at_save)
 {
-    game_snapshot expected = now;
-    expected.main = saved.main;
-    expected.hold = saved.hold;
-    expected.cells = saved.cells;
-    expected.block_type = saved.block_type;
-    expected.move_count = saved.move_count;
-    expected.hold_used = saved.hold_used;
-    expected.score = saved.score;
-    expected.lines_cleared_total = saved.lines_cleared_total;
-    expected.combo = saved.combo;
-    expected.back_to_back = saved.back_to_back;
+    game_with_log expected = now;
+    const ::game_snapshot& saved = at_save.state;
+    std::memcpy(expected.state.grid, saved.grid, sizeof saved.grid);
+    expected.state.main_block = saved.main_block;
+    expected.state.hold_block = saved.hold_block;
+    expected.state.block_type = saved.block_type;
+    expected.state.move_count = saved.move_count;
+    expected.state.hold_used = saved.hold_used;
+    expected.state.score = saved.score;
+    expected.state.lines_cleared_total = saved.lines_cleared_total;
+    expected.state.combo = saved.combo;
+    expected.state.back_to_back = saved.back_to_back;
     expected.log.clear();
     for (int32_t i = 0; i < saved.move_count; i++) {
         expected.log += move_log_at(i);
@@ -54,22 +55,22 @@ TEST_F(SaveSlots, LoadAfterTenCommandsRewindsTheGameAndTheLog)
     main_block.y = 15;
     save_index = 3;
     save_game_state();
-    const game_snapshot at_save = game_snapshot::take();
+    const game_with_log at_save = game_with_log::take();
 
     run_commands("WDDDSSSSSC"); // up, to the right, down, a lock clearing row 19, hold
-    ASSERT_EQ(move_count, at_save.move_count + 10);
+    ASSERT_EQ(move_count, at_save.state.move_count + 10);
     ASSERT_EQ(score, 100);
     ASSERT_EQ(hold_used, 1);
     ASSERT_EQ(block_type, 2);
 
-    const game_snapshot expected = restored(game_snapshot::take(), at_save);
+    const game_with_log expected = restored(game_with_log::take(), at_save);
     load_game_state();
-    EXPECT_EQ(differences(expected, game_snapshot::take()), "");
+    EXPECT_EQ(differences(expected, game_with_log::take()), "");
 
     run_commands("A");
-    EXPECT_EQ(move_count, at_save.move_count + 1);
+    EXPECT_EQ(move_count, at_save.state.move_count + 1);
     EXPECT_EQ(recorded_log(), "DAA") << "the next command takes the place of the first of the ten";
-    EXPECT_EQ(move_log_at(at_save.move_count + 1), 'D') << "the rest stays in memory, uncounted";
+    EXPECT_EQ(move_log_at(at_save.state.move_count + 1), 'D') << "the rest stays in memory, uncounted";
 
     run_commands("C");
     EXPECT_EQ(hold_block.id, 'I') << "the slot was saved before the first hold";
@@ -87,12 +88,12 @@ TEST_F(SaveSlots, LoadingAnUnsavedSlotSaysSoAndChangesNothing)
         SCOPED_TRACE(slot);
         rules_messages = 1;
         save_index = slot;
-        const game_snapshot before = game_snapshot::take();
+        const game_with_log before = game_with_log::take();
         testing::internal::CaptureStdout();
         load_game_state();
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "State " + std::to_string(slot) + " has not be saved yet! Nothing to load!\n");
-        EXPECT_EQ(differences(before, game_snapshot::take()), "");
+        EXPECT_EQ(differences(before, game_with_log::take()), "");
     }
 }
 
@@ -123,7 +124,7 @@ TEST_F(SaveSlots, EveryStoredFieldRoundTripsAndTheRestIsLeftAsItIs)
     testing::internal::CaptureStdout();
     save_game_state();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "State 5 saved\n");
-    const game_snapshot at_save = game_snapshot::take();
+    const game_with_log at_save = game_with_log::take();
 
     // Change everything, stored or not.
     block_type = 6;
@@ -145,15 +146,15 @@ TEST_F(SaveSlots, EveryStoredFieldRoundTripsAndTheRestIsLeftAsItIs)
     temp_block = block{};
     temp_block.id = 'J';
     move_id = 'e';
-    const game_snapshot before_load = game_snapshot::take();
-    const game_snapshot expected = restored(before_load, at_save);
+    const game_with_log before_load = game_with_log::take();
+    const game_with_log expected = restored(before_load, at_save);
 
     testing::internal::CaptureStdout();
     load_game_state();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "State 5 loaded\n");
-    EXPECT_EQ(differences(expected, game_snapshot::take()), "");
+    EXPECT_EQ(differences(expected, game_with_log::take()), "");
     EXPECT_EQ(block_type_count, 1);
-    EXPECT_EQ(move_log_at(at_save.move_count), before_load.log[at_save.move_count]);
+    EXPECT_EQ(move_log_at(at_save.state.move_count), before_load.log[at_save.state.move_count]);
 }
 
 TEST_F(SaveSlots, SaveThenLoadWithNothingBetweenLeavesTheGame)
@@ -162,12 +163,12 @@ TEST_F(SaveSlots, SaveThenLoadWithNothingBetweenLeavesTheGame)
     run_commands("XDSC");
     rules_messages = 1;
     save_index = 4;
-    const game_snapshot before = game_snapshot::take();
+    const game_with_log before = game_with_log::take();
     testing::internal::CaptureStdout();
     save_game_state();
     load_game_state();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "State 4 saved\nState 4 loaded\n");
-    EXPECT_EQ(differences(before, game_snapshot::take()), "");
+    EXPECT_EQ(differences(before, game_with_log::take()), "");
 }
 
 TEST_F(SaveSlots, SlotsAreIndependentAndLoadAnyNumberOfTimes)
@@ -177,7 +178,7 @@ TEST_F(SaveSlots, SlotsAreIndependentAndLoadAnyNumberOfTimes)
     score = 100;
     save_index = 1;
     save_game_state();
-    const game_snapshot first = game_snapshot::take();
+    const game_with_log first = game_with_log::take();
     std::vector<unsigned char> slot_1(sizeof(save_slot));
     std::memcpy(slot_1.data(), &save_slots[1], sizeof(save_slot));
 
@@ -185,15 +186,15 @@ TEST_F(SaveSlots, SlotsAreIndependentAndLoadAnyNumberOfTimes)
     score = 200;
     save_index = 2;
     save_game_state();
-    const game_snapshot second = game_snapshot::take();
+    const game_with_log second = game_with_log::take();
     EXPECT_EQ(std::memcmp(slot_1.data(), &save_slots[1], sizeof(save_slot)), 0);
 
     for (int32_t slot : {1, 2, 1, 1}) {
         SCOPED_TRACE(slot);
         save_index = slot;
-        const game_snapshot expected = restored(game_snapshot::take(), slot == 1 ? first : second);
+        const game_with_log expected = restored(game_with_log::take(), slot == 1 ? first : second);
         load_game_state();
-        EXPECT_EQ(differences(expected, game_snapshot::take()), "");
+        EXPECT_EQ(differences(expected, game_with_log::take()), "");
     }
 }
 
