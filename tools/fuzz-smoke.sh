@@ -26,15 +26,11 @@ if [ ! -x "$target" ] || [ -n "$(find "${sources[@]}" src/game/game.h src/input/
     "${sources[@]}" -o "$target"
 fi
 
-# Seeds: the recorded games, each behind the byte that picks its block option.
+# Seeds: the recorded games, each behind its block options and a zero byte.
 for log in tests/data/*.log; do
   name=$(basename "$log" .log)
-  option=$'\x00'
-  case "$(cat "tests/data/$name.options" 2>/dev/null || true)" in
-    *-longboi*) option=$'\x01' ;;
-    *-tgirl*) option=$'\x02' ;;
-  esac
-  { printf '%s' "$option"; cat "$log"; } > "$out/corpus/seed-$name"
+  options=$(cat "tests/data/$name.options" 2>/dev/null || true)
+  { if [ -n "$options" ]; then printf '%s\0' "$options"; fi; cat "$log"; } > "$out/corpus/seed-$name"
 done
 
 echo "fuzz-smoke: fuzzing the replay for $seconds s"

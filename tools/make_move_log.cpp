@@ -381,12 +381,10 @@ int main(int argc, char** argv)
     rules_messages = 0;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
-        if (std::strcmp(a, "-longboi") == 0) {
-            block_type_count = 1;
-        } else if (std::strcmp(a, "-tgirl") == 0) {
-            block_type = 1;
-            block_type_count = 1;
-        } else if (std::strcmp(a, "-noise") == 0) {
+        if (apply_block_option(a) != block_option::none) {
+            continue;
+        }
+        if (std::strcmp(a, "-noise") == 0) {
             noise = true;
         } else if (std::strcmp(a, "-seed") == 0 && i + 1 < argc) {
             seed = std::strtoull(argv[++i], nullptr, 10);

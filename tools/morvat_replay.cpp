@@ -27,12 +27,10 @@ int read_options(int argc, char** argv, options* chosen)
 {
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
-        if (std::strcmp(argument, "-longboi") == 0) {
-            block_type_count = 1;
-        } else if (std::strcmp(argument, "-tgirl") == 0) {
-            block_type = 1;
-            block_type_count = 1;
-        } else if (std::strcmp(argument, "-o") == 0) {
+        if (apply_block_option(argument) != block_option::none) {
+            continue;
+        }
+        if (std::strcmp(argument, "-o") == 0) {
             if (i + 1 >= argc) {
                 return usage("-o needs a file name");
             }
@@ -75,18 +73,10 @@ int replay_file_contents(const char* path)
 
 int write_log(const char* path)
 {
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "morvat-replay: cannot create \"%s\": %s\n", path, std::strerror(errno));
-        return 1;
-    }
-    errno = 0;
-    int error = write_move_log_to(file);
-    if (std::fclose(file) != 0 && error == 0) {
-        error = errno != 0 ? errno : EIO;
-    }
-    if (error != 0) {
-        std::fprintf(stderr, "morvat-replay: cannot write \"%s\": %s\n", path, std::strerror(error));
+    const move_log_file_result result = write_move_log_file(path);
+    if (result.error != 0) {
+        std::fprintf(stderr, "morvat-replay: cannot %s \"%s\": %s\n", result.created ? "write" : "create", path,
+                     std::strerror(result.error));
         return 1;
     }
     return 0;

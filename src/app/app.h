@@ -8,15 +8,13 @@
 
 #include <SDL.h>
 
+#include "draw/screen.h"
+
 constexpr int32_t default_fps = 60;
 
-extern int32_t screen_width;          // window width in pixels
-extern int32_t screen_height;         // window height in pixels
 extern uint32_t window_flags;         // flags for SDL_CreateWindow
 extern int32_t fps;                   // frames per second
 extern int32_t running;               // the current loop goes on while non-zero
-extern SDL_Window* window;
-extern SDL_Renderer* renderer;
 extern SDL_Event event;               // filled by SDL_PollEvent in both loops
 extern int32_t frame_delay_ms;        // 1000 / fps
 extern int32_t frame_start_ticks;     // SDL_GetTicks at the frame's start, refreshed by the wait
@@ -45,5 +43,6 @@ extern volatile std::sig_atomic_t caught_signal;
 void catch_stop_signals();  // installs the handler; SDL must be told to leave signals alone
 void end_loop_on_signal();  // running = 0 and the message, once a signal has been caught
 
-// Puts the shell's settings back to their values at program start (for tests).
+// Puts the shell's settings, and the drawing state under them, back to their values at
+// program start (for tests).
 void reset_shell_state();

@@ -64,18 +64,19 @@ int parse_command_line(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
         std::printf("argv[%i]=%s\n", i, argument);
-        if (std::strcmp(argument, "-longboi") == 0) {
+        switch (apply_block_option(argument)) {
+        case block_option::long_boi:
             std::puts("Long Boi mode activated! Only the I blocks will spawn!");
-            block_type_count = 1;
-        }
-        if (std::strcmp(argument, "-tgirl") == 0) {
+            break;
+        case block_option::t_girl:
             std::puts("T Girl mode activated! Only the T blocks will spawn!");
-            block_type = 1;
-            block_type_count = 1;
+            break;
+        case block_option::none:
+            break;
         }
         if (std::strcmp(argument, "-fullscreen") == 0) {
-            screen_width = 1920;
-            screen_height = 1080;
+            screen_width = fullscreen_screen_width;
+            screen_height = fullscreen_screen_height;
             window_flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
         if (std::strcmp(argument, "-fps") == 0) {

@@ -4,8 +4,10 @@
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
+#include "input/keys.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -23,14 +25,11 @@ void handle_game_event()
     }
 }
 
-void set_up_polygon()
+// Wrapping subtraction: a clock set back gives odd figures, never an overflow.
+void note_elapsed_time()
 {
-    polygon_init();
-    polygon.radius = (11 * screen_height) / 64;
-    polygon.sides = 4;
-    polygon.step = 1;
-    polygon.cx = (11 * screen_width) / 64;
-    polygon.cy = (50 * screen_height) / 64;
+    const int32_t now = static_cast<int32_t>(std::time(nullptr));
+    elapsed_seconds = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(start_time));
 }
 
 } // namespace
@@ -64,7 +63,7 @@ void set_up_game_loop()
     }
     frame_delay_ms = 1000 / fps;
     start_time = static_cast<int32_t>(std::time(nullptr));
-    set_up_polygon();
+    set_up_square();
     running = 1;
 }
 
@@ -76,6 +75,7 @@ void run_game_frame()
     polygon_fill_step();
     polygon.radians += polygon_angle_step;
     draw_walls();
+    note_elapsed_time();
     draw_hud();
     draw_move_caption();
     replay_next_move();

@@ -8,13 +8,9 @@
 #include <signal.h>
 #endif
 
-int32_t screen_width = 1280;
-int32_t screen_height = 720;
 uint32_t window_flags = 0;
 int32_t fps = default_fps;
 int32_t running = 1;
-SDL_Window* window;
-SDL_Renderer* renderer;
 SDL_Event event;
 int32_t frame_delay_ms;
 int32_t frame_start_ticks;
@@ -26,13 +22,11 @@ volatile std::sig_atomic_t caught_signal = 0;
 
 void reset_shell_state()
 {
-    screen_width = 1280;
-    screen_height = 720;
     window_flags = 0;
     fps = default_fps;
     running = 1;
-    draw_grid = draw_grid_filled;
     caught_signal = 0;
+    reset_drawing_state(); // the screen size comes from the command line
 }
 
 namespace {
@@ -75,9 +69,10 @@ void end_loop_on_signal()
 
 namespace {
 
-int fail_with_sdl_error(const char* message)
+// Prints "<what> SDL_Error: <SDL's reason>".
+int fail_with_sdl_error(const char* what)
 {
-    std::printf(message, SDL_GetError());
+    std::printf("%s SDL_Error: %s\n", what, SDL_GetError());
     return -1;
 }
 
@@ -100,16 +95,16 @@ int run_program(int argc, char** argv)
     }
     catch_stop_signals();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return fail_with_sdl_error("SDL could not initialize! SDL_Error: %s\n");
+        return fail_with_sdl_error("SDL could not initialize!");
     }
     window = SDL_CreateWindow("SDL Morvat Quob", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width,
                               screen_height, window_flags);
     if (window == nullptr) {
-        return fail_with_sdl_error("Window could not be created! SDL_Error: %s\n");
+        return fail_with_sdl_error("Window could not be created!");
     }
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) {
-        return fail_with_sdl_error("Renderer could not be created! SDL_Error: %s\n");
+        return fail_with_sdl_error("Renderer could not be created!");
     }
     open_replay_file();
     std::snprintf(title_text, sizeof title_text, "%s", "Morvat Quob");

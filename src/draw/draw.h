@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include "draw/screen.h"
+
 // ---------------------------------------------------------------- playfield
 
 extern int32_t block_size;    // side of one cell in pixels
@@ -66,7 +68,9 @@ extern int32_t text_x;                     // left edge of the text group being 
 struct elapsed_time {
     int32_t hours, minutes, seconds;
 };
-elapsed_time split_elapsed(int32_t elapsed_seconds);
+extern int32_t elapsed_seconds; // time played, shown by the panel; the frame loop sets it
+
+elapsed_time split_elapsed(int32_t seconds);
 const char* move_caption(char id); // the caption for a command character ("" for none)
 
 void draw_status_panel();
@@ -92,6 +96,13 @@ extern int32_t polygon_y[polygon_corner_capacity];
 extern SDL_Vertex triangle_vertices[3];
 
 void polygon_init();
+void set_up_square(); // the game's polygon: a white square beside the playfield
 double round_half_away(double v);
 void polygon_points();
 void polygon_fill_step();
+
+// ---------------------------------------------------------------- the whole drawing state
+
+// Puts the screen and every drawing variable back to its value at program start, for tests
+// and for tools that draw many pictures in one run.
+void reset_drawing_state();

@@ -1,7 +1,6 @@
 // The Morvat Font module: one bitmap image of the 95 printable characters, drawn scaled
 // from its texture or pixel by pixel in rainbow colours.
 #include "draw/draw.h"
-#include "app/app.h"
 
 #include <cstdio>
 

@@ -1,13 +1,12 @@
 // The status panel at the left and the caption of the last command at the right.
 #include "draw/draw.h"
-#include "app/app.h"
 #include "game/game.h"
 
 #include <cstdio>
-#include <ctime>
 
 char text_buffer[text_buffer_size];
 int32_t text_x;
+int32_t elapsed_seconds;
 
 namespace {
 
@@ -31,11 +30,11 @@ constexpr const char* nothing_to_load_caption = "P pressed\nbut there\nis no gam
 
 } // namespace
 
-elapsed_time split_elapsed(int32_t elapsed_seconds)
+elapsed_time split_elapsed(int32_t seconds)
 {
     elapsed_time t{};
-    t.minutes = elapsed_seconds / 60;
-    t.seconds = elapsed_seconds % 60;
+    t.minutes = seconds / 60;
+    t.seconds = seconds % 60;
     t.hours = t.minutes / 60;
     t.minutes = t.minutes % 60;
     return t;
@@ -84,9 +83,7 @@ void draw_status_panel()
     draw_panel_line(13, s);
     std::snprintf(text_buffer, sizeof text_buffer, "Combo %d", combo);
     draw_panel_line(14, s);
-    const int32_t now = static_cast<int32_t>(std::time(nullptr));
-    // Wrapping subtraction: a clock set back gives odd figures, never an overflow.
-    const elapsed_time t = split_elapsed(static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(start_time)));
+    const elapsed_time t = split_elapsed(elapsed_seconds);
     std::snprintf(text_buffer, sizeof text_buffer, "Time %d:%02d:%02d", t.hours, t.minutes, t.seconds);
     draw_panel_line(15, s);
 }

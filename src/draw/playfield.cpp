@@ -1,6 +1,5 @@
 // The playfield: 10 x 20 cells with the stack and the active block, and the grey walls.
 #include "draw/draw.h"
-#include "app/app.h"
 #include "game/game.h"
 
 #include <cstdio>

@@ -1,7 +1,6 @@
 // A white square turning one degree per frame beside the playfield, filled as a fan of
 // triangles around its centre.
 #include "draw/draw.h"
-#include "app/app.h"
 
 #include <cmath>
 
@@ -19,6 +18,17 @@ void polygon_init()
     polygon.step = 2;
     polygon.radians = 0.0;
     polygon.color = SDL_Color{255, 255, 255, 255};
+}
+
+// Its size and place follow the screen, so both window sizes get the same picture, scaled.
+void set_up_square()
+{
+    polygon_init();
+    polygon.radius = (11 * screen_height) / 64;
+    polygon.sides = 4;
+    polygon.step = 1;
+    polygon.cx = (11 * screen_width) / 64;
+    polygon.cy = (50 * screen_height) / 64;
 }
 
 double round_half_away(double v)

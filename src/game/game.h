@@ -4,6 +4,8 @@
 // (except the move log's overflow pages, see move_log.cpp).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 // ---------------------------------------------------------------- playfield and blocks
@@ -25,6 +27,8 @@ struct block {
     int32_t y;                       // row of matrix row 0
     int32_t width;                   // side of the top-left square that rotations turn
     int32_t id;                      // letter of the type: 'I', 'T', 'Z', 'J', 'O', 'L', 'S'
+
+    bool operator==(const block&) const = default;
 };
 
 // One row of the block type table: what spawn_block gives a block of that type.
@@ -41,7 +45,8 @@ extern block main_block;  // the active block
 extern block hold_block;  // the held block; meaningful only while hold_used is 1
 extern block temp_block;  // backup before every trial move, and the exchange space of hold
 
-extern int32_t grid[grid_capacity]; // cell (x, y) is grid[x + y * grid_width]; 0 empty, else a colour
+using playfield_cells = int32_t[grid_capacity];
+extern playfield_cells grid; // cell (x, y) is grid[x + y * grid_width]; 0 empty, else a colour
 
 extern int32_t block_type;          // type index (0..6) that spawn_block makes
 extern int32_t block_type_count;    // types in the cycle: 7, or 1 in the single-type modes
@@ -56,10 +61,20 @@ extern int32_t hold_used;           // 1 once hold_block holds a block
 extern int32_t last_move_spin;      // 1 when the last successful W/A/D/X/Z was a rotation
 extern int32_t last_move_fail;      // result of the last collision test of a move: 1 blocked
 extern int32_t save_index;          // selected save slot, 0..9
+extern int32_t blocks_locked;       // blocks locked since the start; tools and the journal watch it
 
 void spawn_block();
 int32_t grid_cell(int32_t x, int32_t y);
+// 1 when main_block overlaps the stack or leaves the playfield, else 0. Changes nothing.
+int32_t block_position_blocked();
+// The same test for a command in progress: a free position (0) also records move_id in the
+// move log, which is how every successful move and turn reaches the log.
 int32_t block_collides();
+
+// The block options of the command line. Returns which one `argument` is and, for an
+// option, sets block_type and block_type_count as the option asks.
+enum class block_option { none, long_boi, t_girl };
+block_option apply_block_option(const char* argument);
 
 // ---------------------------------------------------------------- move log
 
@@ -114,18 +129,25 @@ void next_block_type();
 
 constexpr int32_t save_slot_count = 10;
 
+// What a slot holds: the game without the move log's characters, the counters of the last
+// lock, the scratch values and the selected slot. Save and load are made from this list.
+#define SAVED_VARIABLES(X)          \
+    X(playfield_cells, grid)        \
+    X(block, main_block)            \
+    X(block, hold_block)            \
+    X(int32_t, block_type)          \
+    X(int32_t, move_count)          \
+    X(int32_t, hold_used)           \
+    X(int32_t, score)               \
+    X(int32_t, lines_cleared_total) \
+    X(int32_t, back_to_back)        \
+    X(int32_t, combo)
+
+#define MORVAT_DECLARE_FIELD(type, name, ...) type name;
+
 struct save_slot {
-    int32_t saved;
-    int32_t block_type;
-    int32_t move_count;
-    int32_t hold_used;
-    int32_t score;
-    int32_t lines_cleared_total;
-    int32_t combo;
-    int32_t back_to_back;
-    block main_block;
-    block hold_block;
-    int32_t grid[grid_capacity];
+    int32_t saved; // 1 once something was saved here
+    SAVED_VARIABLES(MORVAT_DECLARE_FIELD)
 };
 
 extern save_slot save_slots[save_slot_count];
@@ -135,18 +157,77 @@ void load_game_state();
 
 // ---------------------------------------------------------------- whole state
 
-// Everything the rules change except the move log's characters and the save slots, so that
-// a tool can try commands and take them back, and a check can compare two games.
+// Every variable the rules change, once, with its value at program start: the whole-state
+// record, its take and restore, reset_game_state and the comparison of two games are all
+// made from this list. The move log's characters and the save slots are kept apart.
+#define GAME_STATE_VARIABLES(X)                          \
+    X(playfield_cells, grid, 0)                          \
+    X(block, main_block, block{})                        \
+    X(block, hold_block, block{})                        \
+    X(block, temp_block, block{})                        \
+    X(int32_t, block_type, 0)                            \
+    X(int32_t, block_type_count, block_type_total)       \
+    X(int32_t, score, 0)                                 \
+    X(int32_t, lines_cleared, 0)                         \
+    X(int32_t, lines_cleared_last, 0)                    \
+    X(int32_t, lines_cleared_total, 0)                   \
+    X(int32_t, combo, 0)                                 \
+    X(int32_t, back_to_back, 0)                          \
+    X(int32_t, hold_used, 0)                             \
+    X(int32_t, last_move_spin, 0)                        \
+    X(int32_t, last_move_fail, 0)                        \
+    X(int32_t, save_index, 0)                            \
+    X(int32_t, blocks_locked, 0)                         \
+    X(int32_t, move_count, 0)                            \
+    X(char, move_id, 0)
+
+// The whole game but the move log's characters and the save slots, so that a tool can try
+// commands and take them back, and a check can compare two games.
 struct game_snapshot {
-    int32_t grid[grid_capacity];
-    block main_block, hold_block, temp_block;
-    int32_t block_type, block_type_count, score, lines_cleared, lines_cleared_last, lines_cleared_total,
-        combo, back_to_back, hold_used, last_move_spin, last_move_fail, save_index, move_count;
-    int32_t move_id; // a full int, so the record has no padding and compares with memcmp
+    GAME_STATE_VARIABLES(MORVAT_DECLARE_FIELD)
 };
 
 game_snapshot take_game_snapshot();
 void restore_game_snapshot(const game_snapshot& snapshot);
+
+// Copies one state variable, whole arrays included.
+template <class T>
+void copy_state_value(T& to, const T& from)
+{
+    to = from;
+}
+template <class T, std::size_t N>
+void copy_state_value(T (&to)[N], const T (&from)[N])
+{
+    std::copy(from, from + N, to);
+}
+
+template <class T>
+bool same_state_value(const T& a, const T& b)
+{
+    return a == b;
+}
+template <class T, std::size_t N>
+bool same_state_value(const T (&a)[N], const T (&b)[N])
+{
+    return std::equal(a, a + N, b);
+}
+
+// Calls visit(name, equal) for every variable of two snapshots, in the list's order.
+template <class F>
+void compare_game_snapshots(const game_snapshot& a, const game_snapshot& b, F&& visit)
+{
+#define MORVAT_COMPARE_FIELD(type, name, start) visit(#name, same_state_value(a.name, b.name));
+    GAME_STATE_VARIABLES(MORVAT_COMPARE_FIELD)
+#undef MORVAT_COMPARE_FIELD
+}
+
+inline bool same_game_state(const game_snapshot& a, const game_snapshot& b)
+{
+    bool same = true;
+    compare_game_snapshots(a, b, [&](const char*, bool equal) { same = same && equal; });
+    return same;
+}
 
 // The few messages the rules print ("Block is not T...", the save slot lines) go to stdout
 // while this is 1. The headless replay checker turns them off.

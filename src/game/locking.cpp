@@ -49,6 +49,7 @@ void lock_block()
             }
         }
     }
+    blocks_locked = wrapping_add(blocks_locked, 1);
     clear_full_rows();
     if (lines_cleared_last > 0) {
         compact_rows();

@@ -7,24 +7,10 @@
 
 save_slot save_slots[save_slot_count];
 
-// What a slot holds besides the grid. The slot's fields carry the names of the game's
-// variables, so one list serves both directions.
-#define SAVED_VARIABLES(X) \
-    X(main_block)          \
-    X(hold_block)          \
-    X(block_type)          \
-    X(move_count)          \
-    X(hold_used)           \
-    X(score)               \
-    X(lines_cleared_total) \
-    X(back_to_back)        \
-    X(combo)
-
 void save_game_state()
 {
     save_slot& slot = save_slots[save_index];
-    std::memcpy(slot.grid, grid, sizeof grid);
-#define SAVE_ONE(name) slot.name = name;
+#define SAVE_ONE(type, name) copy_state_value(slot.name, name);
     SAVED_VARIABLES(SAVE_ONE)
 #undef SAVE_ONE
     if (rules_messages) {
@@ -43,8 +29,7 @@ void load_game_state()
         return;
     }
     note_move_log_rewind();
-    std::memcpy(grid, slot.grid, sizeof grid);
-#define LOAD_ONE(name) name = slot.name;
+#define LOAD_ONE(type, name) copy_state_value(name, slot.name);
     SAVED_VARIABLES(LOAD_ONE)
 #undef LOAD_ONE
     if (rules_messages) {

@@ -29,7 +29,7 @@ block main_block;
 block hold_block;
 block temp_block;
 
-int32_t grid[grid_capacity];
+playfield_cells grid;
 
 int32_t block_type = 0;
 int32_t block_type_count = block_type_total;
@@ -44,6 +44,7 @@ int32_t hold_used;
 int32_t last_move_spin;
 int32_t last_move_fail;
 int32_t save_index;
+int32_t blocks_locked;
 
 int32_t rules_messages = 1;
 
@@ -68,9 +69,8 @@ int32_t grid_cell(int32_t x, int32_t y)
     return grid[x + y * grid_width];
 }
 
-// Everything outside the playfield counts as occupied. A free position records the
-// command in progress: that is how every successful move and turn reaches the log.
-int32_t block_collides()
+// Everything outside the playfield counts as occupied.
+int32_t block_position_blocked()
 {
     for (int32_t r = 0; r < max_block_width; r++) {
         for (int32_t c = 0; c < max_block_width; c++) {
@@ -80,54 +80,71 @@ int32_t block_collides()
             }
         }
     }
+    return 0;
+}
+
+int32_t block_collides()
+{
+    if (block_position_blocked() != 0) {
+        return 1;
+    }
     record_move(move_id);
     return 0;
 }
 
-// The variables of a snapshot besides the grid; its fields carry the same names.
-#define SNAPSHOT_VARIABLES(X)                                                                  \
-    X(main_block) X(hold_block) X(temp_block) X(block_type) X(block_type_count) X(score)       \
-    X(lines_cleared) X(lines_cleared_last) X(lines_cleared_total) X(combo) X(back_to_back)    \
-    X(hold_used) X(last_move_spin) X(last_move_fail) X(save_index) X(move_count) X(move_id)
+// "-longboi" keeps the cycle's start type (I); "-tgirl" starts at T. Given together, in either
+// order, only T blocks come.
+block_option apply_block_option(const char* argument)
+{
+    if (std::strcmp(argument, "-longboi") == 0) {
+        block_type_count = 1;
+        return block_option::long_boi;
+    }
+    if (std::strcmp(argument, "-tgirl") == 0) {
+        block_type = 1;
+        block_type_count = 1;
+        return block_option::t_girl;
+    }
+    return block_option::none;
+}
 
 game_snapshot take_game_snapshot()
 {
     game_snapshot snapshot;
-    std::memcpy(snapshot.grid, grid, sizeof grid);
-#define TAKE_ONE(name) snapshot.name = name;
-    SNAPSHOT_VARIABLES(TAKE_ONE)
+#define TAKE_ONE(type, name, start) copy_state_value(snapshot.name, name);
+    GAME_STATE_VARIABLES(TAKE_ONE)
 #undef TAKE_ONE
     return snapshot;
 }
 
 void restore_game_snapshot(const game_snapshot& snapshot)
 {
-    std::memcpy(grid, snapshot.grid, sizeof grid);
-#define RESTORE_ONE(name) name = static_cast<decltype(name)>(snapshot.name);
-    SNAPSHOT_VARIABLES(RESTORE_ONE)
+#define RESTORE_ONE(type, name, start) copy_state_value(name, snapshot.name);
+    GAME_STATE_VARIABLES(RESTORE_ONE)
 #undef RESTORE_ONE
 }
 
+namespace {
+
+template <class T, class V>
+void set_start_value(T& variable, const V& start)
+{
+    variable = start;
+}
+template <class T, std::size_t N, class V>
+void set_start_value(T (&variable)[N], const V& start)
+{
+    std::fill(variable, variable + N, start);
+}
+
+} // namespace
+
 void reset_game_state()
 {
-    main_block = block{};
-    hold_block = block{};
-    temp_block = block{};
-    std::memset(grid, 0, sizeof grid);
-    block_type = 0;
-    block_type_count = block_type_total;
-    score = 0;
-    lines_cleared = 0;
-    lines_cleared_last = 0;
-    lines_cleared_total = 0;
-    combo = 0;
-    back_to_back = 0;
-    hold_used = 0;
-    last_move_spin = 0;
-    last_move_fail = 0;
-    save_index = 0;
-    move_id = 0;
-    release_move_log_pages();
+    release_move_log_pages(); // it clears the characters up to move_count, so it goes first
+#define RESET_ONE(type, name, start) set_start_value(name, start);
+    GAME_STATE_VARIABLES(RESET_ONE)
+#undef RESET_ONE
     std::memset(save_slots, 0, sizeof save_slots);
     rules_messages = 1;
 }

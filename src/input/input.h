@@ -1,25 +1,27 @@
-// Commands: keys turned into commands, and the move log's files (replay and output).
-// Keys and replayed bytes take one road: set move_id, then call the operation.
+// Commands and the move log's files, headless: the one table of what each command character
+// does, the replay of "imovelog.txt" and the writing of "omovelog.txt". Keys and replayed
+// bytes take one road: set move_id, then call the operation. (The keyboard's table, which
+// needs SDL, is in input/keys.h.)
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-// ---------------------------------------------------------------- keyboard
-
-// One key-down (repeat 0, not Esc) with its SDL keycode; keys outside the table do nothing.
-void handle_command_key(int32_t key);
-
-// ---------------------------------------------------------------- replay and output file
+// ---------------------------------------------------------------- commands
 
 using command_action = void (*)();
 
-// The block operation a replayed byte names, or nullptr for a byte that is no command
-// ('[' and ']' are recorded, not run: see carry_out_replayed_byte).
-command_action replayed_command(unsigned char byte);
+// What the command character `id` does when it is carried out from the move log: the block
+// operation it names, the marker record for '[' and ']', or nullptr for no command.
+command_action logged_command_action(unsigned char id);
+
+// Carries out move_id as the command the move log's table names (for the keys that share it).
+void carry_out_logged_command();
 
 // One byte of a replay: it becomes move_id and is carried out as the game's replay does.
 void carry_out_replayed_byte(unsigned char byte);
+
+// ---------------------------------------------------------------- replay and output file
 
 extern char filename[64];   // name of the log file being opened, for the messages
 extern FILE* replay_file;   // the open "imovelog.txt", or nullptr
@@ -31,3 +33,10 @@ void write_move_log();
 // Writes the first move_count characters of the move log to an open stream; returns 0 on
 // success, else errno of the first failed write.
 int write_move_log_to(FILE* file);
+
+// Creates (or empties) the file at `path` and writes the move log into it.
+struct move_log_file_result {
+    int created; // 0 when the file could not be opened for writing
+    int error;   // 0, or errno of the open or of the first failed write or close
+};
+move_log_file_result write_move_log_file(const char* path);

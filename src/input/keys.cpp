@@ -1,7 +1,10 @@
 // Keys become commands: one table from SDL keycode to command character and action.
 // Only the keycode counts; Shift, Caps Lock and the other modifiers are never looked at.
-#include "input/input.h"
+// The block commands do what the move log's table says (carry_out_logged_command); the rest
+// are the keyboard's own: slots, the playfield style and the markers' messages.
+#include "input/keys.h"
 #include "draw/draw.h"
+#include "input/input.h"
 #include "game/game.h"
 
 #include <SDL.h>
@@ -22,13 +25,13 @@ void use_outlined_style() { draw_grid = draw_grid_outlined; }
 void mark_loop_begin()
 {
     std::puts("SDLK_LEFTBRACKET:\nBeginning of Loop");
-    record_move(move_id);
+    carry_out_logged_command();
 }
 
 void mark_loop_end()
 {
     std::puts("SDLK_LEFTBRACKET:\nEnd of Loop. Reset to beginning.");
-    record_move(move_id);
+    carry_out_logged_command();
 }
 
 struct key_command {
@@ -38,17 +41,17 @@ struct key_command {
 };
 
 constexpr key_command key_commands[] = {
-    {SDLK_w, 'W', move_up},
-    {SDLK_UP, 'W', move_up},
-    {SDLK_s, 'S', move_down},
-    {SDLK_DOWN, 'S', move_down},
-    {SDLK_a, 'A', move_left},
-    {SDLK_LEFT, 'A', move_left},
-    {SDLK_d, 'D', move_right},
-    {SDLK_RIGHT, 'D', move_right},
-    {SDLK_x, 'X', rotate_right},
-    {SDLK_z, 'Z', rotate_left},
-    {SDLK_c, 'C', hold_current_block},
+    {SDLK_w, 'W', carry_out_logged_command},
+    {SDLK_UP, 'W', carry_out_logged_command},
+    {SDLK_s, 'S', carry_out_logged_command},
+    {SDLK_DOWN, 'S', carry_out_logged_command},
+    {SDLK_a, 'A', carry_out_logged_command},
+    {SDLK_LEFT, 'A', carry_out_logged_command},
+    {SDLK_d, 'D', carry_out_logged_command},
+    {SDLK_RIGHT, 'D', carry_out_logged_command},
+    {SDLK_x, 'X', carry_out_logged_command},
+    {SDLK_z, 'Z', carry_out_logged_command},
+    {SDLK_c, 'C', carry_out_logged_command},
     {SDLK_i, 'I', save_game_state},
     {SDLK_p, 'P', load_game_state},
     {SDLK_0, '0', select_slot},

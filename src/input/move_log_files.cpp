@@ -65,22 +65,32 @@ int write_move_log_to(FILE* file)
     return 0;
 }
 
+move_log_file_result write_move_log_file(const char* path)
+{
+    move_log_file_result result{};
+    FILE* file = std::fopen(path, "wb+");
+    if (file == nullptr) {
+        result.error = errno;
+        return result;
+    }
+    result.created = 1;
+    errno = 0;
+    result.error = write_move_log_to(file);
+    if (std::fclose(file) != 0 && result.error == 0) {
+        result.error = errno != 0 ? errno : EIO;
+    }
+    return result;
+}
+
 void write_move_log()
 {
     std::snprintf(filename, sizeof filename, "%s", "omovelog.txt");
-    FILE* file = std::fopen(filename, "wb+");
-    if (file == nullptr) {
+    const move_log_file_result result = write_move_log_file(filename);
+    if (result.created == 0) {
         std::printf("Failed to create file \"%s\".\n", filename);
-    } else {
-        errno = 0;
-        int error = write_move_log_to(file);
-        if (std::fclose(file) != 0 && error == 0) {
-            error = errno != 0 ? errno : EIO;
-        }
-        if (error != 0) {
-            std::printf("Failed to write file \"%s\": %s. The move log of this run is incomplete.\n",
-                        filename, std::strerror(error));
-        }
+    } else if (result.error != 0) {
+        std::printf("Failed to write file \"%s\": %s. The move log of this run is incomplete.\n", filename,
+                    std::strerror(result.error));
     }
     if (replay_file != nullptr) {
         close_replay_file();

@@ -1,42 +1,65 @@
-// What each byte of a move log file does when it is replayed.
+// What each command character of the move log does, for the replay and for the keys that
+// share it.
 #include "game/game.h"
 #include "input/input.h"
 
 namespace {
 
-struct replay_table {
+// Markers do nothing to the game: they only enter the log.
+void record_marker()
+{
+    record_move(move_id);
+}
+
+struct logged_command {
+    char id;
+    command_action action;
+};
+
+// The nine characters that enter a move log, and nothing else, are commands on replay.
+constexpr logged_command logged_commands[] = {
+    {'W', move_up},
+    {'S', move_down},
+    {'A', move_left},
+    {'D', move_right},
+    {'Z', rotate_left},
+    {'X', rotate_right},
+    {'C', hold_current_block},
+    {'[', record_marker},
+    {']', record_marker},
+};
+
+// The same table indexed by byte, so a replay looks each byte up at once.
+struct action_by_byte {
     command_action action[256] = {};
-    constexpr replay_table()
+    constexpr action_by_byte()
     {
-        set('W', move_up);
-        set('S', move_down);
-        set('A', move_left);
-        set('D', move_right);
-        set('Z', rotate_left);
-        set('X', rotate_right);
-        set('C', hold_current_block);
-    }
-    constexpr void set(char byte, command_action what)
-    {
-        action[static_cast<unsigned char>(byte)] = what;
+        for (const logged_command& command : logged_commands) {
+            action[static_cast<unsigned char>(command.id)] = command.action;
+        }
     }
 };
 
-constexpr replay_table replay_actions;
+constexpr action_by_byte actions_by_byte;
 
 } // namespace
 
-command_action replayed_command(unsigned char byte)
+command_action logged_command_action(unsigned char id)
 {
-    return replay_actions.action[byte];
+    return actions_by_byte.action[id];
+}
+
+void carry_out_logged_command()
+{
+    if (command_action action = actions_by_byte.action[static_cast<unsigned char>(move_id)]) {
+        action();
+    }
 }
 
 void carry_out_replayed_byte(unsigned char byte)
 {
     move_id = static_cast<char>(byte);
-    if (command_action action = replay_actions.action[byte]) {
+    if (command_action action = actions_by_byte.action[byte]) {
         action();
-    } else if (byte == '[' || byte == ']') {
-        record_move(move_id);
     }
 }

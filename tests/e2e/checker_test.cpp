@@ -89,13 +89,7 @@ std::array<ExpectedCell, 200> expected_playfield(const Report& report, const std
 
     reset_game_state();
     rules_messages = 0;
-    for (const std::string& o : options) {
-        if (o == "-longboi") block_type_count = 1;
-        if (o == "-tgirl") {
-            block_type = 1;
-            block_type_count = 1;
-        }
-    }
+    for (const std::string& o : options) apply_block_option(o.c_str());
     spawn_block();
     for (unsigned char byte : log) carry_out_replayed_byte(byte);
     EXPECT_EQ(std::string(1, static_cast<char>(main_block.id)), report.values.at("this"));

@@ -206,16 +206,6 @@ Image Image::crop(Rect r) const {
     return out;
 }
 
-bool Image::save_ppm(const std::filesystem::path& path) const {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << width << " " << height << "\n255\n";
-    for (Rgb p : pixels) {
-        char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
-        out.write(rgb, 3);
-    }
-    return static_cast<bool>(out);
-}
-
 bool Image::save_png(const std::filesystem::path& path) const {
     std::string raw;  // filter byte 0 + RGB per row
     raw.reserve(static_cast<std::size_t>(height) * (1 + 3 * width));

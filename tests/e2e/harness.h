@@ -74,7 +74,6 @@ struct Image {
     // Copies the rectangle (clipped to the image).
     Image crop(Rect r) const;
     // Write the image for a person to look at. Return false on I/O error.
-    bool save_ppm(const std::filesystem::path& path) const;
     bool save_png(const std::filesystem::path& path) const;  // uncompressed PNG
 };
 

@@ -2,14 +2,16 @@
 // replay does, must keep the game state sound, and the log it records must replay to the
 // very same game.
 //
-// The first byte picks the block option (0: every type, 1: -longboi, 2: -tgirl, by its
-// value modulo 3); the rest is the move log. Built and run by tools/fuzz-smoke.sh.
+// An input that starts with '-' begins with the game's block options, separated by blanks and
+// ended by a zero byte ("-tgirl\0SSS..."); the rest, or a whole input that does not start
+// with '-', is the move log. Built and run by tools/fuzz-smoke.sh.
 #include "game/game.h"
 #include "input/input.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,17 +23,27 @@ void check(bool ok)
     }
 }
 
-void start_game(int option)
+// Takes the block options off the front of the input and starts the game with them.
+std::vector<unsigned char> start_game(const uint8_t* data, size_t size)
 {
     reset_game_state();
     rules_messages = 0;
-    if (option == 1) {
-        block_type_count = 1;
-    } else if (option == 2) {
-        block_type = 1;
-        block_type_count = 1;
+    size_t log_start = 0;
+    if (size > 0 && data[0] == '-') {
+        const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+        log_start = end != nullptr ? static_cast<size_t>(end - data) + 1 : size;
+        std::string word;
+        for (size_t i = 0; i <= log_start && i < size; i++) {
+            if (i == log_start || data[i] == ' ' || data[i] == 0) {
+                apply_block_option(word.c_str());
+                word.clear();
+            } else {
+                word += static_cast<char>(data[i]);
+            }
+        }
     }
     spawn_block();
+    return std::vector<unsigned char>(data + log_start, data + size);
 }
 
 bool is_block_colour(int32_t v)
@@ -58,7 +70,12 @@ bool block_is_whole(const block& b)
     return false;
 }
 
-void check_state(int option, int32_t bytes_done)
+// The block cycle the options chose: a single-type mode never leaves its type.
+struct cycle_at_start {
+    int32_t type, count;
+};
+
+void check_state(cycle_at_start cycle, int32_t bytes_done)
 {
     // The active block is a real block with every occupied cell inside the playfield.
     check(block_is_whole(main_block));
@@ -91,13 +108,8 @@ void check_state(int option, int32_t bytes_done)
     }
     // Counters.
     check(block_type >= 0 && block_type < block_type_total);
-    if (option == 1) {
-        check(block_type == 0 && block_type_count == 1);
-    } else if (option == 2) {
-        check(block_type == 1 && block_type_count == 1);
-    } else {
-        check(block_type_count == block_type_total);
-    }
+    check(block_type_count == cycle.count);
+    check(cycle.count == block_type_total || block_type == cycle.type);
     check(lines_cleared >= 0 && lines_cleared <= 4);
     check(lines_cleared_last >= 0 && lines_cleared_last <= 4);
     check(lines_cleared_total >= 0 && lines_cleared_total <= bytes_done);
@@ -123,15 +135,10 @@ game_snapshot current_outcome()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0) {
-        return 0;
-    }
-    const int option = data[0] % 3;
-    const uint8_t* log = data + 1;
-    const int32_t length = static_cast<int32_t>(size - 1);
-
-    start_game(option);
-    check_state(option, 0);
+    const std::vector<unsigned char> log = start_game(data, size);
+    const cycle_at_start cycle{block_type, block_type_count};
+    const int32_t length = static_cast<int32_t>(log.size());
+    check_state(cycle, 0);
     for (int32_t i = 0; i < length; i++) {
         const uint8_t byte = log[i];
         const int32_t before = move_count;
@@ -148,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (added == 1) {
             check(move_log[before] == static_cast<char>(byte));
         }
-        check_state(option, i + 1);
+        check_state(cycle, i + 1);
     }
 
     // Locking wrote inside the playfield only.
@@ -159,13 +166,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What was recorded replays to the same game and records itself again, byte for byte.
     const std::vector<char> recorded(move_log, move_log + move_count);
     const game_snapshot first = current_outcome();
-    start_game(option);
+    start_game(data, size);
     for (char c : recorded) {
         carry_out_replayed_byte(static_cast<unsigned char>(c));
     }
     const game_snapshot second = current_outcome();
     check(move_count == static_cast<int32_t>(recorded.size()));
     check(recorded.empty() || std::memcmp(move_log, recorded.data(), recorded.size()) == 0);
-    check(std::memcmp(&first, &second, sizeof first) == 0);
+    check(same_game_state(first, second));
     return 0;
 }

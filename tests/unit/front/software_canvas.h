@@ -1,13 +1,12 @@
-// A picture to draw into without a window: SDL's software renderer on an ARGB8888 surface,
-// installed as the game's `renderer` for as long as the canvas lives; and the fixture base of
-// the drawing tests.
+// A picture to draw into without a window: the screen's off-screen picture, of the given
+// size, for as long as the canvas lives; and the fixture base of the drawing tests.
 #pragma once
 
 #include "app/app.h"
 #include "draw/draw.h"
 #include "game/game.h"
 
-#include "../e2e/font_reference.h"
+#include "../../e2e/font_reference.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -24,9 +23,7 @@ protected:
     {
         reset_game_state();
         reset_shell_state();
-        morvat_palette_index = 0;
-        title_color_index = 0;
-        font = main_font = morvat_font{};
+        reset_drawing_state();
     }
     void TearDown() override { font = main_font = morvat_font{}; }
 };
@@ -37,10 +34,9 @@ class software_canvas {
 public:
     software_canvas(int width, int height)
     {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (surface_ != nullptr) {
-            renderer = SDL_CreateSoftwareRenderer(surface_);
-        }
+        screen_width = width;
+        screen_height = height;
+        ready_ = open_offscreen_screen() != 0;
         clear();
     }
     ~software_canvas()
@@ -49,11 +45,7 @@ public:
             free_font(main_font);
             main_font = font = morvat_font{};
         }
-        if (renderer != nullptr) {
-            SDL_DestroyRenderer(renderer);
-            renderer = nullptr;
-        }
-        SDL_FreeSurface(surface_);
+        close_offscreen_screen();
     }
     software_canvas(const software_canvas&) = delete;
     software_canvas& operator=(const software_canvas&) = delete;
@@ -67,7 +59,7 @@ public:
         }
     }
 
-    bool ready() const { return surface_ != nullptr && renderer != nullptr; }
+    bool ready() const { return ready_; }
 
     // Loads the game's font as start-up does: into main_font, copied into font. Freed with
     // the canvas. Its messages go to stdout.
@@ -78,16 +70,11 @@ public:
         font_loaded_ = true;
     }
 
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
+    int width() const { return offscreen_surface->w; }
+    int height() const { return offscreen_surface->h; }
 
     // Colour 0xRRGGBB at (x, y), after everything drawn so far has reached the surface.
-    std::uint32_t pixel(int x, int y) const
-    {
-        SDL_RenderFlush(renderer);
-        const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
-        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
-    }
+    std::uint32_t pixel(int x, int y) const { return offscreen_pixel(x, y); }
 
     // Number of pixels that are not black.
     long drawn_pixels() const
@@ -102,7 +89,7 @@ public:
     }
 
 private:
-    SDL_Surface* surface_ = nullptr;
+    bool ready_ = false;
     bool font_loaded_ = false;
 };
 

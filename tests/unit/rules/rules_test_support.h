@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/game.h"
+#include "input/input.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,7 +48,7 @@ inline cell_set matrix_cells(const block& b)
 
 inline bool same_block(const block& a, const block& b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return a == b;
 }
 
 inline std::string recorded_log()
@@ -64,22 +65,12 @@ inline void occupy(int x, int y, int32_t color = 0xFF0000)
     grid[x + y * grid_width] = color;
 }
 
-// Gives block commands by their letters, the way a key or a replayed byte does: move_id
-// first, then the operation.
+// Gives block commands by their letters, the way a replayed byte does: move_id first, then
+// the operation the move log's table names.
 inline void run_commands(std::string_view commands)
 {
     for (char c : commands) {
-        move_id = c;
-        switch (c) {
-        case 'W': move_up(); break;
-        case 'S': move_down(); break;
-        case 'A': move_left(); break;
-        case 'D': move_right(); break;
-        case 'X': rotate_right(); break;
-        case 'Z': rotate_left(); break;
-        case 'C': hold_current_block(); break;
-        default: break;
-        }
+        carry_out_replayed_byte(static_cast<unsigned char>(c));
     }
 }
 
@@ -96,34 +87,15 @@ struct game_with_log {
 inline std::string differences(const game_with_log& with_log_a, const game_with_log& with_log_b,
                                bool with_scratch = true)
 {
-    const ::game_snapshot& a = with_log_a.state;
-    const ::game_snapshot& b = with_log_b.state;
     std::ostringstream out;
-    auto check = [&](bool same, const char* name) {
-        if (!same) {
+    compare_game_snapshots(with_log_a.state, with_log_b.state, [&](std::string_view name, bool equal) {
+        const bool scratch = name == "temp_block" || name == "last_move_fail" || name == "move_id";
+        if (!equal && (with_scratch || !scratch)) {
             out << name << ' ';
         }
-    };
-    check(same_block(a.main_block, b.main_block), "main_block");
-    check(same_block(a.hold_block, b.hold_block), "hold_block");
-    check(std::equal(a.grid, a.grid + grid_capacity, b.grid), "grid");
-    check(a.block_type == b.block_type, "block_type");
-    check(a.block_type_count == b.block_type_count, "block_type_count");
-    check(a.score == b.score, "score");
-    check(a.lines_cleared == b.lines_cleared, "lines_cleared");
-    check(a.lines_cleared_last == b.lines_cleared_last, "lines_cleared_last");
-    check(a.lines_cleared_total == b.lines_cleared_total, "lines_cleared_total");
-    check(a.combo == b.combo, "combo");
-    check(a.back_to_back == b.back_to_back, "back_to_back");
-    check(a.hold_used == b.hold_used, "hold_used");
-    check(a.last_move_spin == b.last_move_spin, "last_move_spin");
-    check(a.save_index == b.save_index, "save_index");
-    check(a.move_count == b.move_count, "move_count");
-    check(with_log_a.log == with_log_b.log, "move_log");
-    if (with_scratch) {
-        check(same_block(a.temp_block, b.temp_block), "temp_block");
-        check(a.last_move_fail == b.last_move_fail, "last_move_fail");
-        check(a.move_id == b.move_id, "move_id");
+    });
+    if (with_log_a.log != with_log_b.log) {
+        out << "move_log ";
     }
     return out.str();
 }

@@ -44,15 +44,8 @@ TEST_F(Panel, TimeLineCountsFromTheGameLoopsStart)
         {0, "Time 0:00:00"}, {59, "Time 0:00:59"}, {3725, "Time 1:02:05"}, {360000, "Time 100:00:00"},
     };
     for (const auto& [elapsed, line] : cases) {
-        // Drawn again if the clock ticked meanwhile, so the expected figure holds.
-        for (int attempt = 0; attempt < 3; attempt++) {
-            const int32_t before = static_cast<int32_t>(std::time(nullptr));
-            start_time = before - elapsed;
-            draw_status_panel();
-            if (static_cast<int32_t>(std::time(nullptr)) == before) {
-                break;
-            }
-        }
+        elapsed_seconds = elapsed;
+        draw_status_panel();
         EXPECT_STREQ(text_buffer, line);
     }
 }
@@ -77,17 +70,17 @@ TEST_F(Panel, LinesStandOnTextRowsEightToFifteenUnderTheRainbowTitle)
         move_count = 789;
         back_to_back = 2;
         combo = 3;
-        start_time = static_cast<int32_t>(std::time(nullptr)) - 3725;
+        elapsed_seconds = 3725;
         title_color_index = 100;
         draw_status_panel();
         EXPECT_EQ(text_x, c.x);
 
-        const char* lines[] = {"Score 1234", "Lines 56", "This T", "Hold O", "Move 789", "B2B 2", "Combo 3", "Time 1:02:0"};
+        const char* lines[] = {"Score 1234", "Lines 56", "This T", "Hold O", "Move 789", "B2B 2", "Combo 3", "Time 1:02:05"};
         const int line_height = 8 * c.scale;
         for (int k = 0; k < 8; k++) {
             const int y = c.first_row_y + k * line_height;
-            // The line and black up to the wall (the time's last digit may have ticked).
-            const int right = k == 7 ? c.x + 11 * line_height : c.width / 3;
+            // The line and black up to the wall.
+            const int right = c.width / 3;
             EXPECT_TRUE(shows_only_text(canvas, lines[k], c.x, y, c.scale, 0, y, right, y + line_height));
         }
         // Nothing below the last line.
@@ -112,7 +105,6 @@ TEST_F(Panel, NothingHeldLeavesTheHoldLineAtItsBlank)
     canvas.load_game_font();
     make_rainbow_palette(40);
     spawn_block();
-    start_time = static_cast<int32_t>(std::time(nullptr));
     draw_status_panel();
     EXPECT_TRUE(shows_only_text(canvas, "This I", 4, 240, 3, 0, 240, 400, 264));
     EXPECT_TRUE(shows_only_text(canvas, "Hold ", 4, 264, 3, 0, 264, 400, 288));

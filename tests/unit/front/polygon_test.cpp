@@ -31,15 +31,15 @@ protected:
     {
         reset_game_state();
         reset_shell_state();
-        polygon = polygon_shape{};
+        reset_drawing_state();
     }
 
-    // The game's square as the game loop sets it up for a window of the given size.
+    // The game's square for a screen of the given size.
     static void set_up_game_square(int32_t width, int32_t height)
     {
         screen_width = width;
         screen_height = height;
-        set_up_game_loop();
+        set_up_square();
     }
 };
 

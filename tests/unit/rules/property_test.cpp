@@ -30,37 +30,27 @@ const game_mode modes[] = {
     {"-longboi", 0, 1, 'I'},
 };
 
-constexpr int playfield_cells = grid_width * grid_height;
+constexpr int playfield_cell_count = grid_width * grid_height;
 constexpr int32_t block_colors[] = {0x00FFFF, 0xFF00FF, 0xFF0000, 0x0000FF, 0xFFFF00, 0xFF7F00, 0x00FF00};
 constexpr char type_letters[] = "ITZJOLS";
 
 // The game as a command may change it; cheap enough to take after every command.
-struct game_state {
-    block main, hold;
-    std::array<int32_t, playfield_cells> field;
-    int32_t block_type, score, lines_cleared, lines_cleared_last, lines_cleared_total, combo,
-        back_to_back, hold_used, last_move_spin, move_count;
+using game_state = game_snapshot;
 
-    static game_state take()
-    {
-        game_state s{main_block, hold_block, {}, ::block_type, ::score, ::lines_cleared,
-                     ::lines_cleared_last, ::lines_cleared_total, ::combo, ::back_to_back,
-                     ::hold_used, ::last_move_spin, ::move_count};
-        std::memcpy(s.field.data(), grid, sizeof s.field);
-        return s;
-    }
-};
+game_state take_state()
+{
+    return take_game_snapshot();
+}
 
 void start_game(const game_mode& mode)
 {
     reset_game_state();
     rules_messages = 0;
-    block_type = mode.type;
-    block_type_count = mode.count;
+    apply_block_option(mode.name);
     spawn_block();
 }
 
-bool free_at(const block& b, int dx, int dy, const std::array<int32_t, playfield_cells>& field)
+bool free_at(const block& b, int dx, int dy, const playfield_cells& field)
 {
     for (auto [x, y] : occupied_cells(b)) {
         x += dx;
@@ -79,7 +69,7 @@ block shifted(block b, int dx, int dy)
     return b;
 }
 
-int occupied_count(const std::array<int32_t, playfield_cells>& field)
+int occupied_count(const playfield_cells& field)
 {
     int count = 0;
     for (int32_t cell : field) {
@@ -111,11 +101,11 @@ std::string check_command(char command, const game_mode& mode, const game_state&
     };
 
     // The state is sound whatever the command.
-    for (auto [x, y] : occupied_cells(after.main)) {
+    for (auto [x, y] : occupied_cells(after.main_block)) {
         expect(x >= 0 && x < grid_width && y >= 0 && y < grid_height, "main_block cell outside the grid");
     }
-    expect(occupied_cells(after.main).size() == 4, "main_block has not four cells");
-    for (int32_t cell : after.field) {
+    expect(occupied_cells(after.main_block).size() == 4, "main_block has not four cells");
+    for (int32_t cell : after.grid) {
         bool known = cell == 0;
         for (int32_t color : block_colors) {
             known = known || cell == color;
@@ -125,8 +115,8 @@ std::string check_command(char command, const game_mode& mode, const game_state&
     expect(after.block_type >= 0 && after.block_type < block_type_total, "block_type out of range");
     if (mode.only_id != 0) {
         expect(after.block_type == mode.type, "single-type mode changed block_type");
-        expect(after.main.id == mode.only_id, "single-type mode gave another block");
-        expect(after.hold_used == 0 || after.hold.id == mode.only_id, "single-type mode held another block");
+        expect(after.main_block.id == mode.only_id, "single-type mode gave another block");
+        expect(after.hold_used == 0 || after.hold_block.id == mode.only_id, "single-type mode held another block");
     }
     expect(after.lines_cleared >= 0 && after.lines_cleared <= 4, "lines_cleared out of 0..4");
     expect(after.score >= 0 && after.combo >= 0 && after.back_to_back >= 0, "negative counter");
@@ -138,7 +128,7 @@ std::string check_command(char command, const game_mode& mode, const game_state&
                                after.lines_cleared_total == before.lines_cleared_total &&
                                after.combo == before.combo && after.back_to_back == before.back_to_back &&
                                after.block_type == before.block_type;
-    const bool field_kept = after.field == before.field;
+    const bool field_kept = same_state_value(after.grid, before.grid);
 
     switch (command) {
     case 'W':
@@ -146,56 +136,56 @@ std::string check_command(char command, const game_mode& mode, const game_state&
     case 'D': {
         const int dx = command == 'A' ? -1 : command == 'D' ? 1 : 0;
         const int dy = command == 'W' ? -1 : 0;
-        if (free_at(before.main, dx, dy, before.field)) {
-            expect(same_block(after.main, shifted(before.main, dx, dy)), "free shift did not move one cell");
+        if (free_at(before.main_block, dx, dy, before.grid)) {
+            expect(same_block(after.main_block, shifted(before.main_block, dx, dy)), "free shift did not move one cell");
             expect(recorded == 1, "free shift not recorded once");
             expect(after.last_move_spin == 0, "free shift left the spin flag");
         } else {
-            expect(same_block(after.main, before.main), "blocked shift moved the block");
+            expect(same_block(after.main_block, before.main_block), "blocked shift moved the block");
             expect(recorded == 0, "blocked shift recorded");
             expect(after.last_move_spin == before.last_move_spin, "blocked shift changed the spin flag");
         }
-        expect(field_kept && counters_kept && same_block(after.hold, before.hold), "shift changed the game");
+        expect(field_kept && counters_kept && same_block(after.hold_block, before.hold_block), "shift changed the game");
         break;
     }
     case 'X':
     case 'Z': {
         const int side = command == 'X' ? -1 : 1;
         if (recorded == 0) {
-            expect(same_block(after.main, before.main), "failed turn changed the block");
+            expect(same_block(after.main_block, before.main_block), "failed turn changed the block");
             expect(after.last_move_spin == before.last_move_spin, "failed turn changed the spin flag");
         } else {
             expect(recorded == 1, "turn recorded more than once");
             expect(after.last_move_spin == 1, "turn did not set the spin flag");
-            expect(after.main.id == before.main.id && after.main.color == before.main.color,
+            expect(after.main_block.id == before.main_block.id && after.main_block.color == before.main_block.color,
                    "turn changed the block's type");
-            const int dx = after.main.x - before.main.x;
-            const int dy = after.main.y - before.main.y;
+            const int dx = after.main_block.x - before.main_block.x;
+            const int dy = after.main_block.y - before.main_block.y;
             const bool in_place = dx == 0 && dy == 0;
-            const bool kicked = before.main.id == 'T' && dx == side && (dy == 1 || dy == 2);
+            const bool kicked = before.main_block.id == 'T' && dx == side && (dy == 1 || dy == 2);
             expect(in_place || kicked, "turn went somewhere a turn cannot go");
-            expect(before.main.id == 'O' || matrix_cells(after.main) != matrix_cells(before.main),
+            expect(before.main_block.id == 'O' || matrix_cells(after.main_block) != matrix_cells(before.main_block),
                    "turn kept the shape");
-            expect(free_at(after.main, 0, 0, before.field), "turn ended on the stack");
+            expect(free_at(after.main_block, 0, 0, before.grid), "turn ended on the stack");
         }
-        expect(field_kept && counters_kept && same_block(after.hold, before.hold), "turn changed the game");
+        expect(field_kept && counters_kept && same_block(after.hold_block, before.hold_block), "turn changed the game");
         break;
     }
     case 'S':
         expect(recorded == 1, "S not recorded exactly once");
         expect(after.last_move_spin == before.last_move_spin, "S changed the spin flag");
-        expect(same_block(after.hold, before.hold) && after.hold_used == before.hold_used, "S changed the hold");
-        if (free_at(before.main, 0, 1, before.field)) {
-            expect(same_block(after.main, shifted(before.main, 0, 1)), "free S did not move one row");
+        expect(same_block(after.hold_block, before.hold_block) && after.hold_used == before.hold_used, "S changed the hold");
+        if (free_at(before.main_block, 0, 1, before.grid)) {
+            expect(same_block(after.main_block, shifted(before.main_block, 0, 1)), "free S did not move one row");
             expect(field_kept && counters_kept, "free S changed the game");
         } else {
             int overlapped = 0;
-            for (auto [x, y] : occupied_cells(before.main)) {
-                overlapped += before.field[x + y * grid_width] != 0;
+            for (auto [x, y] : occupied_cells(before.main_block)) {
+                overlapped += before.grid[x + y * grid_width] != 0;
             }
             const int lines = after.lines_cleared;
-            expect(occupied_count(after.field) ==
-                       occupied_count(before.field) + 4 - overlapped - lines * grid_width,
+            expect(occupied_count(after.grid) ==
+                       occupied_count(before.grid) + 4 - overlapped - lines * grid_width,
                    "lock did not add four cells less the cleared rows");
             expect(after.lines_cleared_total == before.lines_cleared_total + lines, "lines_cleared_total");
             expect(after.combo == (lines > 0 ? before.combo + 1 : 0), "combo");
@@ -207,22 +197,22 @@ std::string check_command(char command, const game_mode& mode, const game_state&
                        "lock without a clear changed score or back_to_back");
             }
             expect(after.block_type == next_type(before.block_type, mode), "lock did not advance the type");
-            expect(is_fresh_spawn(after.main, after.block_type), "lock did not spawn the next block");
+            expect(is_fresh_spawn(after.main_block, after.block_type), "lock did not spawn the next block");
         }
         break;
     case 'C':
         expect(recorded == 1, "C not recorded exactly once");
         expect(after.hold_used == 1, "hold_used not 1 after a hold");
-        expect(same_block(after.hold, before.main), "hold did not keep the block whole");
+        expect(same_block(after.hold_block, before.main_block), "hold did not keep the block whole");
         if (before.hold_used) {
-            block back = before.hold;
+            block back = before.hold_block;
             back.x = back.spawn_x;
             back.y = back.spawn_y;
-            expect(same_block(after.main, back), "exchange did not return the held block to its spawn place");
+            expect(same_block(after.main_block, back), "exchange did not return the held block to its spawn place");
             expect(after.block_type == before.block_type, "exchange changed block_type");
         } else {
             expect(after.block_type == next_type(before.block_type, mode), "first hold did not advance the type");
-            expect(is_fresh_spawn(after.main, after.block_type), "first hold did not spawn the next block");
+            expect(is_fresh_spawn(after.main_block, after.block_type), "first hold did not spawn the next block");
         }
         expect(field_kept && after.score == before.score && after.last_move_spin == before.last_move_spin,
                "hold changed the game");
@@ -261,9 +251,9 @@ TEST(RandomGames, EveryCommandKeepsTheGameSoundAndTheLogReplaysIt)
             std::string failure;
             for (int step = 0; step < commands_per_sequence && failure.empty(); step++) {
                 const char command = random_block_command(rng);
-                const game_state before = game_state::take();
+                const game_state before = take_state();
                 carry_out(command);
-                const game_state after = game_state::take();
+                const game_state after = take_state();
                 if (after.move_count == before.move_count + 1) {
                     expected_log += command;
                 }
@@ -272,7 +262,7 @@ TEST(RandomGames, EveryCommandKeepsTheGameSoundAndTheLogReplaysIt)
                     failure = "step " + std::to_string(step) + " '" + command + "': " + problems;
                 }
             }
-            for (int i = playfield_cells; i < grid_capacity && failure.empty(); i++) {
+            for (int i = playfield_cell_count; i < grid_capacity && failure.empty(); i++) {
                 if (grid[i] != 0) {
                     failure = "grid written beyond the playfield at " + std::to_string(i);
                 }
@@ -314,27 +304,31 @@ TEST(RandomGames, SavesAndLoadsInterleavedKeepTheGameSound)
             std::map<int32_t, game_state> saved;
             std::string failure;
             for (int step = 0; step < commands_per_sequence && failure.empty(); step++) {
-                const game_state before = game_state::take();
+                const game_state before = take_state();
                 const uint32_t roll = rng() % 40;
                 std::string problems;
                 if (roll < 2) {
                     save_index = static_cast<int32_t>(rng() % 3);
                     save_game_state();
-                    saved[save_index] = before;
-                    const game_state after = game_state::take();
-                    if (std::memcmp(&after, &before, sizeof after) != 0) {
+                    game_state expected = before;
+                    expected.save_index = save_index;
+                    saved[save_index] = expected;
+                    if (!same_game_state(take_state(), expected)) {
                         problems = "save changed the game";
                     }
                 } else if (roll < 4) {
                     save_index = static_cast<int32_t>(rng() % 3);
                     load_game_state();
-                    const game_state after = game_state::take();
+                    const game_state after = take_state();
                     game_state expected = before;
+                    expected.save_index = save_index;
+                    // The fields a slot holds, listed here on their own: this is what
+                    // proves the slot's list.
                     if (saved.count(save_index) != 0) {
                         const game_state& slot = saved[save_index];
-                        expected.main = slot.main;
-                        expected.hold = slot.hold;
-                        expected.field = slot.field;
+                        expected.main_block = slot.main_block;
+                        expected.hold_block = slot.hold_block;
+                        std::copy(std::begin(slot.grid), std::end(slot.grid), expected.grid);
                         expected.block_type = slot.block_type;
                         expected.move_count = slot.move_count;
                         expected.hold_used = slot.hold_used;
@@ -343,14 +337,14 @@ TEST(RandomGames, SavesAndLoadsInterleavedKeepTheGameSound)
                         expected.combo = slot.combo;
                         expected.back_to_back = slot.back_to_back;
                     }
-                    if (std::memcmp(&after, &expected, sizeof after) != 0) {
+                    if (!same_game_state(after, expected)) {
                         problems = "load did not bring back exactly the slot's game";
                     }
                 } else {
                     const char command = random_block_command(rng);
                     carry_out(command);
-                    problems = check_command(command, mode, before, game_state::take());
-                    if (game_state::take().score < before.score) {
+                    problems = check_command(command, mode, before, take_state());
+                    if (take_state().score < before.score) {
                         problems += "score went down without a load";
                     }
                 }

@@ -3,7 +3,8 @@
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
-#include "rules_test_support.h"
+#include "input/keys.h"
+#include "../rules/rules_test_support.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// Rules that draw.
+#include "game/game.h"
+#include <SDL.h>
