@@ -22,9 +22,6 @@ extern int32_t frame_deadline_ticks;  // when the current frame may end
 extern int32_t start_time;            // wall-clock seconds when the game loop started
 extern char title_text[32];           // "Morvat Quob"
 
-using hud_drawer = void (*)();
-extern hud_drawer draw_hud;           // draws the status panel every frame
-
 // Reads the options. Returns -1 to go on, or the exit status to end with at once.
 int parse_command_line(int argc, char** argv);
 

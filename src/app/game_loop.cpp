@@ -70,14 +70,9 @@ void set_up_game_loop()
 void run_game_frame()
 {
     begin_frame();
-    build_display_grid();
-    draw_grid();
-    polygon_fill_step();
-    polygon.radians += polygon_angle_step;
-    draw_walls();
     note_elapsed_time();
-    draw_hud();
-    draw_move_caption();
+    draw_game_picture();
+    polygon.radians += polygon_angle_step;
     replay_next_move();
     while (SDL_PollEvent(&event)) {
         handle_game_event();

@@ -17,7 +17,6 @@ int32_t frame_start_ticks;
 int32_t frame_deadline_ticks;
 int32_t start_time;
 char title_text[32];
-hud_drawer draw_hud = draw_status_panel;
 volatile std::sig_atomic_t caught_signal = 0;
 
 void reset_shell_state()

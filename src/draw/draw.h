@@ -76,6 +76,9 @@ const char* move_caption(char id); // the caption for a command character ("" fo
 void draw_status_panel();
 void draw_move_caption();
 
+using hud_drawer = void (*)();
+extern hud_drawer draw_hud; // draws the status panel every frame
+
 // ---------------------------------------------------------------- spinning polygon
 
 struct polygon_shape {
@@ -100,6 +103,18 @@ void set_up_square(); // the game's polygon: a white square beside the playfield
 double round_half_away(double v);
 void polygon_points();
 void polygon_fill_step();
+
+// ---------------------------------------------------------------- the game's picture
+
+// Everything a frame of the game shows, drawn after the clear and before the present: the
+// playfield with the block stamped in, the square, the walls, the panel and the caption.
+// The game loop draws every frame with it, and the tools that draw positions of a game use
+// it too, so their pictures are the game's own.
+void draw_game_picture();
+
+// The square's angle in the game's frame `frame` (1 for the first frame of the game loop):
+// the loop adds one step per frame, and so does this, so the sum rounds the same way.
+double square_radians_in_frame(int64_t frame);
 
 // ---------------------------------------------------------------- the whole drawing state
 

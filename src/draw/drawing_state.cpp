@@ -9,6 +9,7 @@ void reset_drawing_state()
     grid_offset_x = 0;
     border_size = 0;
     draw_grid = draw_grid_filled;
+    draw_hud = draw_status_panel;
     font = main_font = morvat_font{};
     morvat_palette_length = 0;
     morvat_palette_index = 0;

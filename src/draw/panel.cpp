@@ -7,6 +7,7 @@
 char text_buffer[text_buffer_size];
 int32_t text_x;
 int32_t elapsed_seconds;
+hud_drawer draw_hud = draw_status_panel;
 
 namespace {
 

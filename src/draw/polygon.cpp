@@ -31,6 +31,15 @@ void set_up_square()
     polygon.cy = (50 * screen_height) / 64;
 }
 
+double square_radians_in_frame(int64_t frame)
+{
+    double radians = 0.0;
+    for (int64_t k = 1; k < frame; k++) {
+        radians += polygon_angle_step;
+    }
+    return radians;
+}
+
 double round_half_away(double v)
 {
     return v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5);

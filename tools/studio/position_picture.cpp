@@ -1,0 +1,90 @@
+// Pictures of a game at a position of its move log, drawn by the game's own drawing code.
+#include "studio/position_picture.h"
+
+#include "draw/draw.h"
+#include "game/game.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* font_in_game_directory = "./font/FreeBASIC Font 8.bmp";
+constexpr const char* font_file_name = "FreeBASIC Font 8.bmp";
+
+bool is_file(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The directory of the running program, from /proc (argv[0] as a fallback).
+std::string program_directory(const char* program)
+{
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string path = length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string(program);
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+} // namespace
+
+const char* find_font_image(const char* program)
+{
+    static std::string found;
+    const std::string candidates[] = {
+        font_in_game_directory,
+        program_directory(program) + "/../share/morvat-quob/font/" + font_file_name,
+        std::string(MORVAT_SOURCE_DIR) + "/font/" + font_file_name,
+    };
+    for (const std::string& candidate : candidates) {
+        if (is_file(candidate)) {
+            found = candidate;
+            return found.c_str();
+        }
+    }
+    return nullptr;
+}
+
+int32_t set_up_position_pictures(const char* font_path)
+{
+    compute_playfield_layout();
+    // The font module prints its progress on stdout, as in the game; tools keep stdout for
+    // their reports, so its lines go to stderr here.
+    std::fflush(stdout);
+    const int saved_stdout = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    main_font = load_font(font_path);
+    std::fflush(stdout);
+    dup2(saved_stdout, STDOUT_FILENO);
+    close(saved_stdout);
+    font = main_font;
+    if (main_font.texture == nullptr || main_font.char_height == 0) {
+        std::fprintf(stderr, "cannot load the font image \"%s\"\n", font_path);
+        return 0;
+    }
+    make_rainbow_palette(40);
+    set_up_square();
+    return 1;
+}
+
+void finish_position_pictures()
+{
+    free_font(main_font);
+    main_font = font = morvat_font{};
+}
+
+void draw_position_picture(int64_t position, int32_t fps)
+{
+    const int64_t frame = position + 1;
+    polygon.radians = square_radians_in_frame(frame);
+    title_color_index =
+        static_cast<int32_t>((title_screen_frames_assumed + position) % morvat_palette_length);
+    elapsed_seconds = static_cast<int32_t>(position / fps);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    draw_game_picture();
+}
