@@ -10,33 +10,16 @@
 # own window, found by its PID; Esc ends the game.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${BENCH_BUILD_DIR:-$root/build-bench}
+# shellcheck source=tools/lib.sh
+source "$root/tools/lib.sh"
+build=$root/build-bench
 game="$build/morvat-quob"
 probe="$build/present_probe.so"
 
-# Builds the game (RelWithDebInfo, its own build directory) and the bench helpers.
+# Builds the game and the bench helpers (CMake preset "bench", in build-bench/).
 build_everything() {
   bash "$root/tools/install-deps.sh" test >/dev/null
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" --target morvat-quob morvat_rules -j"$(nproc)" >/dev/null
-  local sdl_cflags sdl_libs
-  sdl_cflags=$(pkg-config --cflags sdl2)
-  sdl_libs=$(pkg-config --libs sdl2)
-  # shellcheck disable=SC2086
-  build_helper "$build/bare_present" "$root/bench/bare_present.cpp" $sdl_cflags $sdl_libs
-  # shellcheck disable=SC2086
-  build_helper "$build/present_probe.so" "$root/bench/present_probe.cpp" -shared -fPIC $sdl_cflags -ldl
-  build_helper "$build/fill_log" "$root/bench/fill_log.cpp" -I"$root/src" "$build/libmorvat_rules.a"
-}
-
-# Builds one helper when its source (or the rules library) is newer than the program.
-build_helper() {
-  local output=$1
-  shift
-  local source=$1
-  if [ ! -x "$output" ] || [ "$source" -nt "$output" ] || [ "$build/libmorvat_rules.a" -nt "$output" ]; then
-    g++ -std=c++20 -O2 -g -Wall -Wextra "$@" -o "$output"
-  fi
+  (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench -j"$(nproc)" >/dev/null)
 }
 
 work=$(mktemp -d /tmp/morvat-bench.XXXXXX)
@@ -49,28 +32,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb (1920x1080x24) on the first free display from :400 and exports DISPLAY.
+# Starts Xvfb (1920x1080x24) on a free display, exports DISPLAY and prepares the game's
+# directory.
 start_xvfb() {
-  local n _
-  for n in $(seq 400 499); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-      if [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        mkdir -p "$work/run"
-        ln -sfn "$root/font" "$work/run/font"
-        return 0
-      fi
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
-  done
-  echo "bench: could not start Xvfb on :400..:499" >&2
-  exit 1
+  start_private_xvfb 1920x1080x24 "$work/xvfb.log" || exit 1
+  mkdir -p "$work/run"
+  ln -sfn "$root/font" "$work/run/font"
 }
 
 clock_ticks=$(getconf CLK_TCK)

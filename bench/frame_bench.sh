@@ -36,8 +36,8 @@
 #   own just before it ends, the game's is read after "End of file reached.", just before Esc.
 #
 # Usage: bench/frame_bench.sh            (from anywhere; installs and builds what it needs)
-# Environment: BENCH_ROUNDS (5), BENCH_SECONDS (5), BENCH_BUILD_DIR (build-bench in the
-#   project root), BENCH_SIZES ("window fullscreen").
+# Environment: BENCH_ROUNDS (5), BENCH_SECONDS (5), BENCH_SIZES ("window fullscreen"). The
+#   build is CMake's preset "bench" (build-bench/ in the project root).
 set -euo pipefail
 
 # shellcheck source=bench/bench_common.sh

@@ -16,7 +16,7 @@
 #
 # Usage: bench/frame_profile.sh
 # Environment: BENCH_PERF_FRAMES (3000; 0 skips), BENCH_CALLGRIND_FRAMES (100; each takes about a
-#   second under valgrind; 0 skips), BENCH_SIZE (window | fullscreen), BENCH_BUILD_DIR.
+#   second under valgrind; 0 skips), BENCH_SIZE (window | fullscreen).
 set -euo pipefail
 
 # shellcheck source=bench/bench_common.sh
@@ -38,11 +38,7 @@ echo "Morvat Quob frame profile, $size_name, display $DISPLAY, load average $(cu
 
 # Installs a Debian package when its command is missing (through sudo when not root).
 install_for() {
-  command -v "$1" >/dev/null && return 0
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get update -qq >/dev/null && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
-    --no-install-recommends "$2" >/dev/null
+  command -v "$1" >/dev/null || install_packages "$2" >/dev/null
 }
 
 if [ "$perf_frames" -eq 0 ]; then

@@ -5,26 +5,17 @@
 #
 #   bash tools/fuzz-smoke.sh [SECONDS]     (default 20)
 #
-# The build and the growing corpus live in build-fuzz/ (FUZZ_BUILD_DIR to change it).
+# The build (CMake preset "fuzz") and the growing corpus live in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-out=${FUZZ_BUILD_DIR:-build-fuzz}
-cxx=$(command -v clang++-14 || command -v clang++ || true)
-if [ -z "$cxx" ]; then
-  echo "fuzz-smoke: clang++ is missing (bash tools/install-deps.sh test installs it)" >&2
-  exit 1
-fi
+out=build-fuzz
 
-mkdir -p "$out/corpus"
+bash tools/install-deps.sh test
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
 target="$out/replay_fuzz"
-sources=(src/game/*.cpp src/input/replay_commands.cpp tests/fuzz/replay_fuzz.cpp)
-if [ ! -x "$target" ] || [ -n "$(find "${sources[@]}" src/game/game.h src/input/input.h -newer "$target")" ]; then
-  echo "fuzz-smoke: building $target"
-  "$cxx" -std=c++20 -g -O1 -Wall -Wextra -Isrc \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    "${sources[@]}" -o "$target"
-fi
+mkdir -p "$out/corpus"
 
 # Seeds: the recorded games, each behind its block options and a zero byte.
 for log in tests/data/*.log; do

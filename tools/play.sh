@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh play
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build build --target morvat-quob morvat-replay -j"$(nproc)"
-exec ./build/morvat-quob "$@"
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)"
+exec ./build-release/morvat-quob "$@"

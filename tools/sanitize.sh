@@ -13,14 +13,13 @@
 # from its globals until exit, so a leak check of the game process would find only those
 # system-library blocks.
 #
-#   bash tools/sanitize.sh            (MORVAT_ASAN_BUILD_DIR=dir picks another build folder)
+#   bash tools/sanitize.sh            (CMake preset "asan", in build-asan/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${MORVAT_ASAN_BUILD_DIR:-build-asan}
 
 bash tools/install-deps.sh test
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DMORVAT_SANITIZE=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$(nproc)"
 
 # Inherited by ctest, the test programs and the programs they start.
 asan_options="abort_on_error=0:strict_init_order=1:check_initialization_order=1"
@@ -28,7 +27,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 started=$(date +%s)
 ASAN_OPTIONS="$asan_options:detect_leaks=1" \
-  ctest --test-dir "$build" --output-on-failure --label-exclude e2e -j"$(nproc)"
+  ctest --preset asan --label-exclude e2e -j"$(nproc)"
 ASAN_OPTIONS="$asan_options:detect_leaks=0" \
-  ctest --test-dir "$build" --output-on-failure --label-regex e2e
+  ctest --preset asan --label-regex e2e -j2
 echo "Sanitizer tests took $(( $(date +%s) - started )) s."

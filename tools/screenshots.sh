@@ -4,29 +4,18 @@
 #   docs/game-screen.png   a game replayed from a move log: twenty blocks placed, six lines
 #                          cleared, one block held and the next one turned and moved down
 # Installs what is missing (through sudo when not root), builds the game and runs it in a
-# temporary directory. MORVAT_BUILD_DIR=dir picks the build folder (default build/).
+# temporary directory. The build is CMake's preset "release" (build-release/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-build=${MORVAT_BUILD_DIR:-build}
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 
 bash tools/install-deps.sh play
-missing=()
-for package in xvfb xauth xdotool x11-apps netpbm; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target morvat-quob -j"$(nproc)"
+install_packages xvfb xauth xdotool x11-apps netpbm
+cmake --preset release >/dev/null
+cmake --build --preset release --target morvat-quob -j"$(nproc)"
+build=build-release
 game_bin="$(cd "$build" && pwd)/morvat-quob"
 
 work=$(mktemp -d)
@@ -50,19 +39,8 @@ moves=(AAA D DDD AAA A XDDDD AA XDDDD DD "" XXDD AAAA XXA XDDD XDDDD ZDDDD D ZAA
 } >"$work/imovelog.txt"
 ln -s "$root/font" "$work/font"
 
-# A display nobody uses; the screen is the window's size, so the centred window fills it.
-display=""
-for n in $(seq 99 -1 50); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-    display=":$n"
-    break
-  fi
-done
-[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+# The screen is the window's size, so the centred window fills it.
+start_private_xvfb 1280x720x24
 
 wait_for() {  # text in the game's output, within 20 s
   for _ in $(seq 200); do

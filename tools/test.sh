@@ -1,12 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: unit tests, the font
-# check, and the end-to-end tests that play the real game in its own X server.
+# Installs what is missing, builds everything and runs every test: unit tests, recorded games,
+# the tree's own checks, the end-to-end tests that play the real game in its own X server
+# (two at a time, each with its own Xvfb), the sanitizer build and a short fuzz run.
 # Exits non-zero on any failure.
+#
+#   bash tools/test.sh            everything (what CI runs)
+#   bash tools/test.sh --quick    build, then only the tests that need no X server, in parallel
+#
+# The build is CMake's preset "dev" in build/ ("ci", the same with warnings as errors, when
+# CI=true).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: bash tools/test.sh [--quick]" >&2; exit 2 ;;
+esac
+
+preset=dev
+if [ "${CI:-}" = true ]; then
+  preset=ci
+fi
+
 bash tools/install-deps.sh test
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)"
+ctest --preset "$preset" --label-exclude e2e -j"$(nproc)"
+if [ "$quick" -eq 1 ]; then
+  exit 0
+fi
+ctest --preset "$preset" --label-regex e2e -j2
 bash tools/sanitize.sh
 bash tools/fuzz-smoke.sh 20
