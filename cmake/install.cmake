@@ -48,10 +48,8 @@ endif()
 
 # The launcher, with the paths from its directory to the game and the font written in.
 # A fake root makes them relative whatever the prefix is at install time.
-file(RELATIVE_PATH MORVAT_BIN_TO_GAME "/root/${CMAKE_INSTALL_BINDIR}"
-     "/root/${MORVAT_GAME_INSTALL_DIR}/morvat-quob")
-file(RELATIVE_PATH MORVAT_BIN_TO_FONT "/root/${CMAKE_INSTALL_BINDIR}"
-     "/root/${MORVAT_DATA_INSTALL_DIR}/font/${MORVAT_FONT_FILE}")
+file(RELATIVE_PATH MORVAT_BIN_TO_GAME_DIR "/root/${CMAKE_INSTALL_BINDIR}" "/root/${MORVAT_GAME_INSTALL_DIR}")
+file(RELATIVE_PATH MORVAT_BIN_TO_FONT_DIR "/root/${CMAKE_INSTALL_BINDIR}" "/root/${MORVAT_DATA_INSTALL_DIR}/font")
 foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBEXECDIR CMAKE_INSTALL_DATADIR)
   if(IS_ABSOLUTE "${${dir}}")
     message(FATAL_ERROR "${dir} must be relative to the prefix for the launcher to find the game")
