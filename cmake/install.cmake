@@ -153,8 +153,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends from the binaries, by dpkg-shlibdeps
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# Debian's tree lives under /usr; the archive stays relocatable, as the launcher allows.
+# Debian's tree lives under /usr with the programs in /usr/games; the archive stays
+# relocatable, with bin/ as installed, since the launcher finds everything from where it is.
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/cpack_per_generator.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/cpack_debian_games.cmake")
+set(CPACK_MORVAT_BINDIR "${CMAKE_INSTALL_BINDIR}")
 
 include(CPack)
 
