@@ -116,8 +116,8 @@ TEST_P(FullscreenOnScreen, ShowsTheWholePictureScaledToFit) {
 // and below.
 INSTANTIATE_TEST_SUITE_P(Desktops, FullscreenOnScreen,
                          ::testing::Values(ScreenSize{1366, 768}, ScreenSize{2560, 1440}, ScreenSize{1024, 768}),
-                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         [](const ::testing::TestParamInfo<ScreenSize>& size) {
+                             return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
                          });
 
 }  // namespace
