@@ -1,7 +1,8 @@
 # Installing the game like any desktop game, and packaging it as .deb and .tar.gz.
 #
 #   cmake --install build --prefix DIR        (or DESTDIR=... cmake --install build)
-#   cd build && cpack -G DEB                  (installs to /usr; build Release first)
+#   cd build && cpack -G DEB                  (installs to /usr; tools/package.sh makes it
+#                                             from a Release build with Debian's flags)
 #   cd build && cpack -G TGZ                  (a relocatable tree)
 #
 # What goes where, under the prefix:
@@ -15,8 +16,9 @@
 #   share/man/man6/, share/man/man1/      manual pages, gzipped
 #   share/doc/morvat-quob/                copyright and changelog
 #
-# The launcher finds the game and the font relative to its own place, so these directories
-# may be changed (e.g. -DCMAKE_INSTALL_BINDIR=games) as long as they stay under one prefix.
+# The Debian package moves bin/ to /usr/games (cmake/cpack_debian_games.cmake). The launcher
+# finds the game and the font relative to its own place, so these directories may be changed
+# (e.g. -DCMAKE_INSTALL_BINDIR=games) as long as they stay relative to the prefix.
 
 include(GNUInstallDirs)
 find_package(PNG REQUIRED)
