@@ -25,9 +25,10 @@ cmake --build --preset asan -j"$(nproc)"
 asan_options="abort_on_error=0:strict_init_order=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
+# The install and package tests check files, not the game's memory: the plain build runs them.
 started=$(date +%s)
 ASAN_OPTIONS="$asan_options:detect_leaks=1" \
-  ctest --preset asan --label-exclude e2e -j"$(nproc)"
+  ctest --preset asan --label-exclude 'e2e|install' -j"$(nproc)"
 ASAN_OPTIONS="$asan_options:detect_leaks=0" \
-  ctest --preset asan --label-regex e2e -j2
+  ctest --preset asan --label-regex e2e --label-exclude install -j2
 echo "Sanitizer tests took $(( $(date +%s) - started )) s."

@@ -5,7 +5,8 @@
 # Exits non-zero on any failure.
 #
 #   bash tools/test.sh            everything (what CI runs)
-#   bash tools/test.sh --quick    build, then only the tests that need no X server, in parallel
+#   bash tools/test.sh --quick    build, then only the quick tests that need no X server (unit,
+#                                 recorded games, the tree's checks), in parallel
 #
 # The build is CMake's preset "dev" in build/ ("ci", the same with warnings as errors, when
 # CI=true).
@@ -27,10 +28,11 @@ fi
 bash tools/install-deps.sh test
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
-ctest --preset "$preset" --label-exclude e2e -j"$(nproc)"
 if [ "$quick" -eq 1 ]; then
+  ctest --preset "$preset" --label-regex '^(unit|replay|build)$' -j"$(nproc)"
   exit 0
 fi
+ctest --preset "$preset" --label-exclude e2e -j"$(nproc)"
 ctest --preset "$preset" --label-regex e2e -j2
 bash tools/sanitize.sh
 bash tools/fuzz-smoke.sh 20

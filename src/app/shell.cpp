@@ -75,6 +75,14 @@ int fail_with_sdl_error(const char* what)
     return -1;
 }
 
+// The layout is worked out for screen_width x screen_height. A desktop-fullscreen window
+// of any other size shows that whole picture scaled to fit, with black bars where the
+// shapes differ, instead of a corner of it; at the layout's own size nothing changes.
+void fit_picture_to_window()
+{
+    SDL_RenderSetLogicalSize(renderer, screen_width, screen_height);
+}
+
 void shut_down()
 {
     write_move_log();
@@ -105,6 +113,7 @@ int run_program(int argc, char** argv)
     if (renderer == nullptr) {
         return fail_with_sdl_error("Renderer could not be created!");
     }
+    fit_picture_to_window();
     open_replay_file();
     std::snprintf(title_text, sizeof title_text, "%s", "Morvat Quob");
     main_font = load_font("./font/FreeBASIC Font 8.bmp");

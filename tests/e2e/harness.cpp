@@ -279,6 +279,11 @@ bool Image::save_png(const std::filesystem::path& path) const {
 
 XServer::XServer() { start(); }
 
+XServer::XServer(const ScreenSetup& setup) : setup_(setup) {
+    start();
+    if (setup_.window_manager) start_window_manager();
+}
+
 XServer& XServer::shared() {
     static XServer server;
     return server;
@@ -297,7 +302,8 @@ void XServer::start() {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
         std::string log = log_.string();
-        const char* argv[] = {xvfb.c_str(), name.c_str(), "-screen", "0", "1920x1080x24",
+        const std::string screen = std::to_string(setup_.width) + "x" + std::to_string(setup_.height) + "x24";
+        const char* argv[] = {xvfb.c_str(), name.c_str(), "-screen", "0", screen.c_str(),
                               "-nolisten", "tcp", "-noreset", "-br", "-displayfd", "3", nullptr};
         pid_t pid = ::fork();
         if (pid < 0) throw std::runtime_error("fork failed");
@@ -358,7 +364,73 @@ void XServer::start() {
                              last_log);
 }
 
+void XServer::start_window_manager() {
+    std::string openbox = find_in_path("openbox");
+    if (openbox.empty()) throw std::runtime_error("openbox not found in PATH");
+    window_manager_log_ = std::filesystem::path(log_).replace_extension(".openbox.log");
+    // Everything the child needs is prepared before fork: the parent may have threads.
+    std::vector<std::string> env_s;
+    for (char** e = environ; *e; ++e)
+        if (!std::string_view(*e).starts_with("DISPLAY=")) env_s.emplace_back(*e);
+    env_s.push_back("DISPLAY=" + name_);
+    std::vector<char*> envp;
+    for (auto& e : env_s) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const char* argv[] = {openbox.c_str(), "--sm-disable", nullptr};
+    std::string log = window_manager_log_.string();
+    pid_t parent = ::getpid();
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        int logfd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int devnull = ::open("/dev/null", O_RDONLY);
+        if (devnull >= 0) ::dup2(devnull, 0);
+        if (logfd >= 0) ::dup2(logfd, 1), ::dup2(logfd, 2);
+        ::setpgid(0, 0);
+        ::execve(argv[0], const_cast<char* const*>(argv), envp.data());
+        ::_exit(127);
+    }
+    window_manager_pid_ = pid;
+    // A window manager that has taken over names its check window on the root window.
+    Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+    auto started = Clock::now();
+    while (elapsed_ms(started) < 10000) {
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        XSync(dpy_, False);
+        if (XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                               &after, &data) == Success && data) {
+            XFree(data);
+            if (n == 1) return;
+        }
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            window_manager_pid_ = -1;
+            throw std::runtime_error("openbox ended at start:\n" + read_file(window_manager_log_));
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    throw std::runtime_error("openbox did not take over the screen in 10 s:\n" + read_file(window_manager_log_));
+}
+
 XServer::~XServer() {
+    if (window_manager_pid_ > 0) {
+        ::kill(window_manager_pid_, SIGTERM);
+        auto asked = Clock::now();
+        while (::waitpid(window_manager_pid_, nullptr, WNOHANG) == 0) {
+            if (elapsed_ms(asked) > 2000) {
+                ::kill(window_manager_pid_, SIGKILL);
+                ::waitpid(window_manager_pid_, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        std::error_code ec;
+        std::filesystem::remove(window_manager_log_, ec);
+    }
     if (dpy_) {
         release_all();
         XCloseDisplay(dpy_);

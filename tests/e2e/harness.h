@@ -84,11 +84,20 @@ struct Image {
 // ---------------------------------------------------------------------------------------
 // The X server
 
-// An Xvfb of 1920x1080x24 on the first free display from :90 up, plus the harness's own
-// client connection to it. Killed in the destructor.
+// The screen of an XServer and what runs on it besides the programs under test.
+struct ScreenSetup {
+    int width = 1920;
+    int height = 1080;
+    bool window_manager = false;  // run openbox, which places, sizes and frames windows
+};
+
+// An Xvfb of 1920x1080x24 (or as set up) on the first free display from :90 up, plus the
+// harness's own client connection to it, and the window manager when asked for. Killed in
+// the destructor.
 class XServer {
 public:
     XServer();
+    explicit XServer(const ScreenSetup& setup);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -111,7 +120,7 @@ public:
     // (any more) or is not viewable.
     std::optional<Rect> window_rect(Window w) const;
 
-    // Give `w` the keyboard focus (there is no window manager). False if it failed.
+    // Give `w` the keyboard focus (directly, even under a window manager). False if it failed.
     bool focus(Window w) const;
     Window focused_window() const;
 
@@ -129,8 +138,12 @@ public:
 
 private:
     void start();
+    void start_window_manager();
+    ScreenSetup setup_;
     std::string name_;
     pid_t pid_ = -1;
+    pid_t window_manager_pid_ = -1;
+    std::filesystem::path window_manager_log_;
     _XDisplay* dpy_ = nullptr;
     std::filesystem::path log_;
     std::set<unsigned> held_;  // keycodes
