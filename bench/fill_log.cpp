@@ -2,8 +2,9 @@
 // benchmark. It plays the game's own rules (morvat_core, through the placer it shares with
 // make_move_log): for every block it tries each turn and each column, drops the block with
 // 'S' until it locks, and keeps the placement that scores best on the usual stacking
-// features (few holes, an even surface) plus a pull up towards a target height. Rows are cleared whenever the stack completes them: with the
-// defaults about 40 % of the cells are filled on average and the stack reaches 15 to 18 rows.
+// features (few holes, an even surface) plus a pull up towards a target height. Rows are
+// cleared whenever the stack completes them: with the defaults about 40 % of the cells are
+// filled on average and the stack reaches 15 to 18 rows.
 //
 //   fill_log BYTES OUT_FILE [TARGET_HEIGHT [TARGET_PULL]]   (defaults 10 and 6)
 //
