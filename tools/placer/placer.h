@@ -3,7 +3,7 @@
 // leaves behind. Here are the pieces they share:
 //
 // - a bit model of the playfield (one row per word) that a placer can test positions and
-//   drop blocks in, a hundred times faster than trying them through the rules;
+//   drop blocks in without touching the game's state;
 // - the stack features that rate a landing (landing height, rows cleared and the block's own
 //   cells cleared with them, row and column transitions, covered holes, wells) and their
 //   weighted sum, the weights being each placer's own;
