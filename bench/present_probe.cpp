@@ -29,14 +29,15 @@ double now_us()
     return static_cast<double>(tv.tv_sec) * 1e6 + static_cast<double>(tv.tv_usec);
 }
 
-void write_line(const char* format, double value)
+// Appends "name=value" with the given decimals.
+void write_line(const char* name, int decimals, double value)
 {
     const char* path = std::getenv("PRESENT_PROBE_LOG");
     if (path == nullptr) {
         return;
     }
     if (FILE* log = std::fopen(path, "a")) {
-        std::fprintf(log, format, value);
+        std::fprintf(log, "%s=%.*f\n", name, decimals, value);
         std::fclose(log);
     }
 }
@@ -45,7 +46,7 @@ struct exit_report {
     ~exit_report()
     {
         if (present_count > 0) {
-            write_line("presents=%.0f\n", static_cast<double>(present_count));
+            write_line("presents", 0, static_cast<double>(present_count));
         }
     }
 } report_at_exit;
@@ -61,7 +62,7 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
     if (++present_count == 1) {
         const char* launch = std::getenv("PRESENT_PROBE_LAUNCH_US");
         if (launch != nullptr) {
-            write_line("first_present_ms=%.1f\n", (now_us() - std::atof(launch)) / 1000.0);
+            write_line("first_present_ms", 1, (now_us() - std::atof(launch)) / 1000.0);
         }
     }
 }

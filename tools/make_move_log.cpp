@@ -16,6 +16,7 @@
 // Prints one line: "bytes N recorded N score N lines N back_to_back N".
 #include "game/game.h"
 #include "input/input.h"
+#include "placer/placer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,177 +44,25 @@ struct random_source {
     uint32_t below(uint32_t n) { return next() % n; }
 };
 
-// ---------------------------------------------------------------- the placer's model
-
-// Rows of the playfield as bit masks, column x at bit x + wall_left. Walls, the space above
-// the playfield and below it are solid, as grid_cell has them.
-constexpr int wall_left = 4;
-constexpr uint32_t inside_mask = ((1u << grid_width) - 1) << wall_left;
-constexpr int row_pad = 4;
-constexpr int model_rows = grid_height + 2 * row_pad;
-
-struct board {
-    uint32_t rows[model_rows];
-    uint32_t at(int y) const { return rows[y + row_pad]; }
-};
-
-board read_board()
-{
-    board b{};
-    for (int y = -row_pad; y < grid_height + row_pad; y++) {
-        uint32_t row = ~0u;
-        if (y >= 0 && y < grid_height) {
-            row = ~inside_mask;
-            for (int x = 0; x < grid_width; x++) {
-                if (grid[x + y * grid_width] != empty_color) {
-                    row |= 1u << (x + wall_left);
-                }
-            }
-        }
-        b.rows[y + row_pad] = row;
-    }
-    return b;
-}
-
-struct shape {
-    int32_t cells[block_cell_count];
-    uint32_t row_bits[max_block_width]; // occupied columns of each matrix row
-};
-
-void index_rows(shape& s)
-{
-    for (int r = 0; r < max_block_width; r++) {
-        s.row_bits[r] = 0;
-        for (int c = 0; c < max_block_width; c++) {
-            if (s.cells[r * max_block_width + c] != 0) {
-                s.row_bits[r] |= 1u << c;
-            }
-        }
-    }
-}
-
-// The game's clockwise quarter turn of the top-left width x width square.
-shape turned_clockwise(const shape& from, int width)
-{
-    shape to = from;
-    for (int r = 0; r < width; r++) {
-        for (int c = 0; c < width; c++) {
-            to.cells[r * max_block_width + c] = from.cells[(width - 1 - c) * max_block_width + r];
-        }
-    }
-    index_rows(to);
-    return to;
-}
-
-bool fits(const board& b, const shape& s, int x, int y)
-{
-    if (x + wall_left < 0) {
-        return false;
-    }
-    for (int r = 0; r < max_block_width; r++) {
-        if (s.row_bits[r] != 0 && ((s.row_bits[r] << (x + wall_left)) & b.at(y + r)) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Number of set bits among the playfield's columns and the right wall.
-struct bit_counts {
-    uint8_t of[1u << (grid_width + 1)];
-    constexpr bit_counts() : of()
-    {
-        for (uint32_t v = 1; v < (1u << (grid_width + 1)); v++) {
-            of[v] = static_cast<uint8_t>(of[v >> 1] + (v & 1));
-        }
-    }
-};
-constexpr bit_counts bit_count_table;
-
-int cells_in(uint32_t bits) { return bit_count_table.of[(bits >> wall_left) & ((1u << (grid_width + 1)) - 1)]; }
+// ---------------------------------------------------------------- the placer's choice
 
 // How good the stack is after the block has been put down at (x, y), in the manner of the
 // well-known hand-tuned placers: low landing and cells cleared count for it; changes
 // between filled and empty along rows and columns, covered holes and deep wells against it.
-double rate_landing(board b, const shape& s, int x, int y)
-{
-    int top = max_block_width;
-    int bottom = -1;
-    for (int r = 0; r < max_block_width; r++) {
-        if (s.row_bits[r] != 0) {
-            b.rows[y + r + row_pad] |= s.row_bits[r] << (x + wall_left);
-            top = std::min(top, r);
-            bottom = r;
-        }
-    }
-    const double landing_height = grid_height - y - (top + bottom) / 2.0;
-
-    // Clear full rows, counting the block's own cells in them.
-    uint32_t kept[grid_height]; // top row first
-    int kept_count = 0;
-    int cleared = 0;
-    int own_cells_cleared = 0;
-    for (int row = 0; row < grid_height; row++) {
-        const uint32_t bits = b.at(row);
-        if ((bits & inside_mask) == inside_mask) {
-            cleared++;
-            const int r = row - y;
-            if (r >= 0 && r < max_block_width) {
-                own_cells_cleared += cells_in(s.row_bits[r] << wall_left);
-            }
-        } else {
-            kept[kept_count++] = bits;
-        }
-    }
-    uint32_t rows[grid_height];
-    const int empty_rows = grid_height - kept_count;
-    for (int row = 0; row < grid_height; row++) {
-        rows[row] = row < empty_rows ? ~inside_mask : kept[row - empty_rows];
-    }
-
-    const uint32_t edges = inside_mask | (inside_mask << 1); // every cell and the right wall
-    int row_changes = 0;
-    int column_changes = 0;
-    int holes = 0;
-    int wells = 0;
-    uint32_t covered = 0;
-    uint32_t above = ~inside_mask; // the space above the playfield counts as empty
-    int well_depth[grid_width] = {};
-    uint32_t previous_wells = 0;
-    for (int row = 0; row < grid_height; row++) {
-        const uint32_t bits = rows[row];
-        row_changes += cells_in((bits ^ (bits << 1)) & edges);
-        column_changes += cells_in((bits ^ above) & inside_mask);
-        holes += cells_in(covered & ~bits & inside_mask);
-        covered |= bits & inside_mask;
-        const uint32_t well_cells = ~bits & (bits << 1) & (bits >> 1) & inside_mask;
-        for (uint32_t left = well_cells; left != 0; left &= left - 1) {
-            const int c = __builtin_ctz(left) - wall_left;
-            well_depth[c] = (previous_wells >> (c + wall_left)) & 1 ? well_depth[c] + 1 : 1;
-            wells += well_depth[c];
-        }
-        previous_wells = well_cells;
-        above = bits;
-    }
-    column_changes += cells_in(~above & inside_mask); // the floor counts as filled
-    return -1.0 * landing_height + 1.0 * cleared * own_cells_cleared - 1.0 * row_changes - 1.0 * column_changes -
-           4.0 * holes - 1.0 * wells;
-}
-
-// The block's four orientations, as the game's clockwise turns make them.
-struct orientations {
-    shape turned[4];
+// Cleared rows count only through the block's own cells that go with them.
+constexpr placer::feature_weights landing_weights = {
+    .landing_height = -1.0,
+    .rows_cleared = 0.0,
+    .eroded_cells = 1.0,
+    .row_transitions = -1.0,
+    .column_transitions = -1.0,
+    .holes = -4.0,
+    .wells = -1.0,
 };
 
-orientations orientations_of_main_block()
+double rate_landing(const placer::board& b, const placer::shape& s, int x, int y)
 {
-    orientations o{};
-    std::memcpy(o.turned[0].cells, main_block.cells, sizeof o.turned[0].cells);
-    index_rows(o.turned[0]);
-    for (int t = 1; t < 4; t++) {
-        o.turned[t] = turned_clockwise(o.turned[t - 1], main_block.width);
-    }
-    return o;
+    return placer::weighted_score(placer::features_after_landing(b, s, x, y), landing_weights);
 }
 
 // A search over the places the block can reach the usual way: turned and slid sideways where
@@ -232,8 +81,8 @@ struct route {
 
 route choose_route(random_source& random)
 {
-    const board b = read_board();
-    const orientations o = orientations_of_main_block();
+    const placer::board b = placer::read_board();
+    const placer::orientations o = placer::orientations_of(main_block);
     static int16_t parent[state_count];
     static char step[state_count];
     static int16_t queue[state_count];
@@ -241,7 +90,7 @@ route choose_route(random_source& random)
     int head = 0;
     int tail = 0;
     const int start = state_of(0, main_block.x, main_block.y);
-    if (!fits(b, o.turned[0], main_block.x, main_block.y)) {
+    if (!placer::fits(b, o.turned[0], main_block.x, main_block.y)) {
         return {}; // spawned onto the stack: it can only lock where it stands
     }
     parent[start] = static_cast<int16_t>(start);
@@ -253,8 +102,8 @@ route choose_route(random_source& random)
         const int turn = here / (x_span * y_span);
         const int y = (here / x_span) % y_span - 4;
         const int x = here % x_span - 4;
-        const shape& s = o.turned[turn];
-        if (!fits(b, s, x, y + 1)) {
+        const placer::shape& s = o.turned[turn];
+        if (!placer::fits(b, s, x, y + 1)) {
             const double rating = rate_landing(b, s, x, y) + random.below(100) * 1e-4;
             if (rating > best_rating) {
                 best_rating = rating;
@@ -273,7 +122,8 @@ route choose_route(random_source& random)
             }
             const int nx = x + m.dx;
             const int ny = y + m.dy;
-            if (nx < -4 || nx >= x_span - 4 || ny < -4 || ny >= y_span - 4 || !fits(b, o.turned[m.turn], nx, ny)) {
+            if (nx < -4 || nx >= x_span - 4 || ny < -4 || ny >= y_span - 4 ||
+                !placer::fits(b, o.turned[m.turn], nx, ny)) {
                 continue;
             }
             const int next = state_of(m.turn, nx, ny);
@@ -350,8 +200,8 @@ void play_one_block(game_writer& out, random_source& random)
     // A turn there and back at the resting place makes the coming clear a spin. Only when
     // the turn is free in place: a blocked T turn would kick the block somewhere else.
     if (r.found && random.chance(35)) {
-        const orientations o = orientations_of_main_block();
-        if (fits(read_board(), o.turned[1], main_block.x, main_block.y)) {
+        const placer::orientations o = placer::orientations_of(main_block);
+        if (placer::fits(placer::read_board(), o.turned[1], main_block.x, main_block.y)) {
             out.put('X');
             out.put('Z');
         }

@@ -83,13 +83,6 @@ std::string random_bytes(std::size_t size, std::uint32_t seed) {
     return ::testing::AssertionFailure() << "the game's walls never showed";
 }
 
-bool any_lit(const Image& img, int x0, int y0, int x1, int y1) {
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            if (img.pixel(x, y) != kBlack) return true;
-    return false;
-}
-
 enum class Text { shown, blank };
 
 struct BadInput {
@@ -192,7 +185,8 @@ TEST(BadInput, IsReportedAndTheGameRunsOnAndKeepsItsLog) {
         // something, or it and the caption's side (right of the playfield) stay black.
         Image img;
         if (c.text == Text::shown) {
-            EXPECT_TRUE(game.wait_until([](const Image& i) { return any_lit(i, 0, 0, 423, 400); }, 3s, &img));
+            EXPECT_TRUE(game.wait_until(
+                [](const Image& i) { return picture_checks::lit_pixels(view_of(i), {0, 0, 424, 401}) > 0; }, 3s, &img));
         } else {
             std::this_thread::sleep_for(300ms);
             img = game.screenshot();

@@ -20,7 +20,6 @@
 namespace e2e {
 namespace {
 
-constexpr Rgb kWhite = 0xFFFFFF;
 constexpr Rgb kBlack = 0x000000;
 
 const std::map<char, Rgb> kLetterColours = {
@@ -58,18 +57,7 @@ std::string run_tool(const TempDir& dir, const std::string& program, const std::
 // trailing blank cell is part of `text`, so a longer number on the screen does not pass.
 ::testing::AssertionResult shows_text(const Image& img, const font_reference::font_image& font,
                                       const std::string& text, int x, int y) {
-    const auto pic = font_reference::picture(text, x, y, 3, font);
-    int x0, y0, x1, y1;
-    pic.bounds(x0, y0, x1, y1);
-    for (int py = y0; py < y1; ++py)
-        for (int px = x0; px < x1; ++px) {
-            const Rgb want = pic.at(px, py) == 1 ? kWhite : kBlack;
-            if (img.pixel(px, py) != want)
-                return ::testing::AssertionFailure() << "\"" << text << "\" at (" << x << "," << y << "): pixel ("
-                                                     << px << "," << py << ") is " << rgb_hex(img.pixel(px, py))
-                                                     << ", expected " << rgb_hex(want);
-        }
-    return ::testing::AssertionSuccess();
+    return picture_checks::shows_text(view_of(img), font, text, x, y, 3, picture_checks::outside_cells::black);
 }
 
 // The playfield as the game draws it from the checker's stack and the active block, which

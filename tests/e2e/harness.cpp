@@ -920,9 +920,7 @@ bool GameProcess::wait_until(const std::function<bool(const Image&)>& pred, Ms t
     auto left = [&] { return std::chrono::duration_cast<Ms>(deadline - Clock::now()); };
     // Only the window the renderer draws into shows anything but black: waiting for a
     // drawn pixel also waits out SDL's replacement of its first window.
-    auto drawn = [](const Image& img) {
-        return std::any_of(img.pixels.begin(), img.pixels.end(), [](Rgb p) { return p != 0; });
-    };
+    auto drawn = [](const Image& img) { return picture_checks::lit_pixels(view_of(img)) > 0; };
     window(timeout);
     if (!wait_until(drawn, left()))
         return ::testing::AssertionFailure() << "the game's window stayed black for "

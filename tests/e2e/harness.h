@@ -25,6 +25,8 @@
 // which GoogleTest reports as a test failure with the message.
 #pragma once
 
+#include "picture_checks.h"
+
 #include <X11/keysym.h>  // XK_* key names (macros only; Xlib.h is kept out of this header)
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -76,6 +78,12 @@ struct Image {
     // Write the image for a person to look at. Return false on I/O error.
     bool save_png(const std::filesystem::path& path) const;  // uncompressed PNG
 };
+
+// The screenshot for the checks of picture_checks.h, which look only inside the picture.
+inline picture_checks::picture_view view_of(const Image& img) {
+    return {img.width, img.height,
+            [&img](int x, int y) { return img.pixels[static_cast<std::size_t>(y) * img.width + x]; }};
+}
 
 // Checks that every pixel in the inclusive rectangle x0..x1, y0..y1 has colour `rgb`.
 // On failure the message names the first mismatching point, its colour and how many differ.

@@ -53,13 +53,7 @@ TEST(ReplayFile, ThreeDownMovesBringTheIBlockDownThreeRowsAndStartTheNewLog) {
 
     // The title screen replays nothing: the file waits for the game loop.
     game.window();
-    ASSERT_TRUE(game.wait_until(
-        [](const Image& img) {
-            for (Rgb p : img.pixels)
-                if (p != 0) return true;
-            return false;
-        },
-        5s));
+    ASSERT_TRUE(game.wait_until([](const Image& img) { return picture_checks::lit_pixels(view_of(img)) > 0; }, 5s));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(game.output().find("End of file"), std::string::npos);
 

@@ -27,27 +27,8 @@ const font_image& font_bmp()
 // glyph pixel is lit, black elsewhere.
 ::testing::AssertionResult shows_text(const Image& img, std::string_view text, int x, int y, int scale)
 {
-    const auto pic = font_reference::picture(text, x, y, scale, font_bmp());
-    int x0, y0, x1, y1;
-    pic.bounds(x0, y0, x1, y1);
-    if (x0 < 0 || y0 < 0 || x1 > img.width || y1 > img.height)
-        return ::testing::AssertionFailure() << "\"" << text << "\" does not fit the " << img.width << "x"
-                                             << img.height << " image";
-    long differ = 0;
-    std::string first;
-    for (int py = y0; py < y1; py++) {
-        for (int px = x0; px < x1; px++) {
-            const int want = pic.at(px, py);
-            if (want < 0) continue;
-            const Rgb expected = want ? 0xFFFFFF : 0x000000;
-            if (img.pixel(px, py) != expected && differ++ == 0)
-                first = "(" + std::to_string(px) + "," + std::to_string(py) + ") is " + rgb_hex(img.pixel(px, py)) +
-                        ", expected " + rgb_hex(expected);
-        }
-    }
-    if (differ == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"" << text << "\" at (" << x << "," << y << ") scale " << scale << ": "
-                                         << differ << " pixels differ, first " << first;
+    return picture_checks::shows_text(view_of(img), font_bmp(), text, x, y, scale,
+                                      picture_checks::outside_cells::unchecked);
 }
 
 // Rainbow text: every lit glyph pixel is a uniform scale x scale square in the palette colour
@@ -232,12 +213,8 @@ TEST(CommandCaption, NamesTheLastCommandRightOfThePlayfield)
                                 &last))
         << shows_text(last, nothing_to_load, 880, 45, 3).message();
     // Nothing else right of the playfield: the longer caption replaced the shorter one.
-    const auto pic = font_reference::picture(nothing_to_load, 880, 45, 3, font_bmp());
-    long stray = 0;
-    for (int y = 0; y < 720; y++)
-        for (int x = 860; x < 1280; x++)
-            if (pic.at(x, y) < 1 && last.pixel(x, y) != 0) stray++;
-    EXPECT_EQ(stray, 0);
+    EXPECT_TRUE(picture_checks::shows_text(view_of(last), font_bmp(), nothing_to_load, 880, 45, 3, {860, 0, 1280, 720},
+                                           picture_checks::outside_cells::black));
 }
 
 TEST(SpinningSquare, FirstFrameStandsOnACornerBesideThePlayfield)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <string>
 
 namespace e2e {
@@ -42,10 +41,7 @@ TEST(Signals, EndTheProgramCleanlyAndKeepTheMoveLog) {
         } else {
             game.window();
             ASSERT_TRUE(game.wait_until(
-                [](const Image& img) {
-                    return std::any_of(img.pixels.begin(), img.pixels.end(), [](Rgb p) { return p != 0; });
-                },
-                5s));
+                [](const Image& img) { return picture_checks::lit_pixels(view_of(img)) > 0; }, 5s));
         }
         ASSERT_EQ(::kill(game.pid(), c.signal), 0);
         EXPECT_EQ(game.wait_for_exit(5s), 0);

@@ -7,6 +7,7 @@
 #include "game/game.h"
 
 #include "../../e2e/font_reference.h"
+#include "../../e2e/picture_checks.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -76,17 +77,14 @@ public:
     // Colour 0xRRGGBB at (x, y), after everything drawn so far has reached the surface.
     std::uint32_t pixel(int x, int y) const { return offscreen_pixel(x, y); }
 
-    // Number of pixels that are not black.
-    long drawn_pixels() const
+    // The canvas for the picture checks.
+    picture_checks::picture_view view() const
     {
-        long n = 0;
-        for (int y = 0; y < height(); y++) {
-            for (int x = 0; x < width(); x++) {
-                n += pixel(x, y) != 0 ? 1 : 0;
-            }
-        }
-        return n;
+        return {width(), height(), [this](int x, int y) { return pixel(x, y); }};
     }
+
+    // Number of pixels that are not black.
+    long drawn_pixels() const { return picture_checks::lit_pixels(view()); }
 
 private:
     bool ready_ = false;
@@ -105,24 +103,8 @@ inline const font_reference::font_image& font_bmp()
 inline ::testing::AssertionResult shows_only_text(const software_canvas& canvas, std::string_view text, int x, int y,
                                                   int scale, int x0, int y0, int x1, int y1)
 {
-    const auto pic = font_reference::picture(text, x, y, scale, font_bmp());
-    long differ = 0;
-    std::string first;
-    for (int py = y0; py < y1; py++) {
-        for (int px = x0; px < x1; px++) {
-            const std::uint32_t want = pic.at(px, py) == 1 ? 0xFFFFFF : 0x000000;
-            const std::uint32_t got = canvas.pixel(px, py);
-            if (got != want && differ++ == 0) {
-                first = "(" + std::to_string(px) + "," + std::to_string(py) + ") is " + std::to_string(got) +
-                        ", expected " + std::to_string(want);
-            }
-        }
-    }
-    if (differ == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "\"" << text << "\" at (" << x << "," << y << ") scale " << scale << ": "
-                                         << differ << " pixels differ, first " << first;
+    return picture_checks::shows_text(canvas.view(), font_bmp(), text, x, y, scale, {x0, y0, x1, y1},
+                                      picture_checks::outside_cells::black);
 }
 
 // The same over the whole canvas: the text and nothing else.

@@ -1,0 +1,117 @@
+// The block placers' shared parts: the move log generator (make_move_log) and the frame
+// benchmark's stacker (bench/fill_log) both pick where a block goes by rating the stack it
+// leaves behind. Here are the pieces they share:
+//
+// - a bit model of the playfield (one row per word) that a placer can test positions and
+//   drop blocks in without touching the game's state;
+// - the stack features that rate a landing (landing height, rows cleared and the block's own
+//   cells cleared with them, row and column transitions, covered holes, wells) and their
+//   weighted sum, the weights being each placer's own;
+// - trying every turn and sideways shift of the block through the game's own rules, from one
+//   snapshot, dropping it until it locks.
+#pragma once
+
+#include "game/game.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace placer {
+
+// ---------------------------------------------------------------- the bit model
+
+// Rows of the playfield as bit masks, column x at bit x + wall_left. Walls, the space above
+// the playfield and below it are solid, as grid_cell has them.
+constexpr int wall_left = 4;
+constexpr uint32_t inside_mask = ((1u << grid_width) - 1) << wall_left;
+constexpr int row_pad = 4;
+constexpr int model_rows = grid_height + 2 * row_pad;
+
+struct board {
+    uint32_t rows[model_rows];
+    uint32_t at(int y) const { return rows[y + row_pad]; }
+};
+
+// The game's playfield as it stands.
+board read_board();
+
+// A block's cell matrix with the occupied columns of each row as bits.
+struct shape {
+    int32_t cells[block_cell_count];
+    uint32_t row_bits[max_block_width]; // occupied columns of each matrix row
+};
+
+// A block's four orientations, as the game's clockwise turns make them: turned[t] is the
+// block after t clockwise turns.
+struct orientations {
+    shape turned[4];
+};
+
+orientations orientations_of(const block& b);
+
+// Whether the shape's matrix at column x, row y overlaps nothing solid.
+bool fits(const board& b, const shape& s, int x, int y);
+
+// ---------------------------------------------------------------- rating a landing
+
+// What a landing leaves behind. Transitions count the walls and the floor as filled and the
+// space above the playfield as empty; a hole is an empty cell with a filled one anywhere
+// above it; a well cell is an empty cell between two filled ones, and each counts the depth
+// it reaches from the top of its well (so a well of depth 3 counts 1 + 2 + 3).
+struct stack_features {
+    double landing_height = 0;  // from the floor to the middle of the block's rows
+    int rows_cleared = 0;       // full rows the landing cleared
+    int eroded_cells = 0;       // rows cleared times the block's own cells among them
+    int row_transitions = 0;    // filled next to empty, along every row
+    int column_transitions = 0; // filled above empty or empty above filled, down every column
+    int holes = 0;
+    int wells = 0;
+};
+
+// How much each feature counts for a placer; a negative weight counts against.
+struct feature_weights {
+    double landing_height = 0;
+    double rows_cleared = 0;
+    double eroded_cells = 0;
+    double row_transitions = 0;
+    double column_transitions = 0;
+    double holes = 0;
+    double wells = 0;
+};
+
+// The height above the floor of the middle of matrix rows top_row..bottom_row for a block
+// whose matrix row 0 is at playfield row y.
+double landing_height(int y, int top_row, int bottom_row);
+
+// The features of the shape put down at (x, y) on `b` (it must fit there), full rows cleared.
+stack_features features_after_landing(board b, const shape& s, int x, int y);
+
+// The row and column transitions, holes and wells of the game's playfield as it stands; the
+// other features are the caller's to fill in.
+stack_features features_of_playfield();
+
+// The sum of every feature times its weight, added up in the order of stack_features.
+double weighted_score(const stack_features& f, const feature_weights& w);
+
+// ---------------------------------------------------------------- trying placements in the rules
+
+// Carries out the commands as a replay would; false as soon as one is not recorded (had no
+// effect).
+bool play_recorded(const std::string& commands);
+
+// Moves the block down until a blocked 'S' locks it; returns the 'S' bytes, or "" when one
+// was not recorded or the block did not lock. *landing_y is the block's row when it locked.
+std::string drop_until_locked(int32_t* landing_y);
+
+// Rates the stack right after a lock, the rules being there; nullopt rejects the placement.
+using placement_rating = std::function<std::optional<double>(int32_t landing_y)>;
+
+// Tries each turn of the block where it stands (none, X, X X, Z), then each shift from 5
+// columns left to 5 right, then drops it until it locks, every try from the same snapshot,
+// and keeps the best rated one (the first of equals). Carries out the best and returns its
+// commands, or "" with the rules left as they were when no try worked.
+std::string place_best_turn_and_shift(const placement_rating& rate);
+
+} // namespace placer
