@@ -3,9 +3,9 @@
 # Usage: tools/install-deps.sh [play|test]
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dri)
+packages=(cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dri libpng-dev libgif-dev)
 if [ "${1:-play}" = test ]; then
-  packages+=(libgtest-dev xvfb xauth xdotool libx11-dev libxtst-dev clang libclang-rt-dev)
+  packages+=(libgtest-dev xvfb xauth xdotool libx11-dev libxtst-dev clang libclang-rt-dev python3-pil)
 fi
 
 missing=()
