@@ -63,10 +63,10 @@ bool read_count(const char* text, long long* value)
 }
 
 // The option's value, the next argument; nullptr (after the usage message) when there is none.
-const char* option_value(int argc, char** argv, int* i, int* status)
+const char* option_value(int argc, char** argv, int* i, int* status, const char* what = "a file name")
 {
     if (*i + 1 >= argc) {
-        const std::string problem = std::string(argv[*i]) + " needs a value";
+        const std::string problem = std::string(argv[*i]) + " needs " + what;
         *status = usage(problem.c_str());
         return nullptr;
     }
@@ -103,14 +103,14 @@ int read_valued_option(int argc, char** argv, int* i, options* chosen, bool* kno
     } else if (std::strcmp(argument, "-gif") == 0) {
         chosen->gif = option_value(argc, argv, i, &status);
     } else if (std::strcmp(argument, "-at") == 0) {
-        const char* text = option_value(argc, argv, i, &status);
+        const char* text = option_value(argc, argv, i, &status, "a number of bytes");
         if (text != nullptr && !read_count(text, &chosen->stop_at)) {
             const std::string problem = std::string("-at needs a number of bytes, not \"") + text + "\"";
             return usage(problem.c_str());
         }
         chosen->stop_given = true;
     } else if (std::strcmp(argument, "-delay") == 0) {
-        const char* text = option_value(argc, argv, i, &status);
+        const char* text = option_value(argc, argv, i, &status, "milliseconds");
         long long ms = 0;
         if (text != nullptr && (!read_count(text, &ms) || ms < shortest_delay_ms || ms > longest_delay_ms)) {
             const std::string problem =

@@ -3,7 +3,7 @@
 #   replay_tool.sh MORVAT_REPLAY GROUP
 # GROUP is one of: pieces, at, usage, stderr, png, gif (each a ctest test of its own).
 set -uo pipefail
-replay=$1
+replay=$(readlink -f "$1")
 group=$2
 here=$(cd "$(dirname "$0")" && pwd)
 data="$here/../data"
@@ -117,9 +117,9 @@ check_usage() {
     "-at -1 $log|-at needs a number of bytes"
     "-at 1x $log|-at needs a number of bytes"
     "-at 99999999999999999999 $log|-at needs a number of bytes"
-    "$log -at|-at needs a value"
-    "-png|-png needs a value"
-    "-gif|-gif needs a value"
+    "$log -at|-at needs a number of bytes"
+    "-png|-png needs a file name"
+    "-gif|-gif needs a file name"
     "-delay 9 $log|-delay needs milliseconds from 10 to 655350"
     "-delay 655351 $log|-delay needs milliseconds"
     "-delay fast $log|-delay needs milliseconds"
@@ -128,6 +128,8 @@ check_usage() {
     "-fps=2147483648 $log|fps value \"2147483648\" refused"
     "-fps $log|unknown option \"-fps\""
     "-Pieces $log|unknown option"
+    "$log -delay|-delay needs milliseconds"
+    "$log -o|-o needs a file name"
   )
   for case in "${cases[@]}"; do
     local args=${case%%|*} message=${case#*|}
