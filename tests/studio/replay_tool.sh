@@ -225,9 +225,12 @@ assert picture.getpixel((660, 500)) == (128, 128, 128)
     expect_status 1 "-png ${case%%|*}"
     grep -qF "${case#*|}" "$work/err" || fail "-png ${case%%|*}: stderr \"$err\""
   done
-  run -gif /dev/full "$log"
-  expect_status 1 "-gif /dev/full"
-  grep -qF "cannot" "$work/err" || fail "-gif /dev/full: stderr \"$err\""
+  local -a gif_cases=("$work/no/such/dir/x.gif|cannot create it" "/dev/full|cannot write")
+  for case in "${gif_cases[@]}"; do
+    run -gif "${case%%|*}" "$log"
+    expect_status 1 "-gif ${case%%|*}"
+    grep -qF "${case#*|}" "$work/err" || fail "-gif ${case%%|*}: stderr \"$err\""
+  done
 }
 
 # A GIF has a frame at the start, one after every lock and one at the end, each equal to the PNG
