@@ -165,7 +165,11 @@ check_stderr() {
   # A log longer than the move log's first page, with no memory for a second one: the notice
   # goes to stderr, the report (of the commands that were recorded) to stdout. The memory limit
   # is the program's own size, measured while it waits for its input, plus 8 MiB: less than a
-  # page of 16 MiB.
+  # page of 16 MiB. AddressSanitizer's own allocator cannot live under such a limit.
+  if grep -q __asan_init "$replay"; then
+    echo "SKIPPED under AddressSanitizer: the replay with a memory limit"
+    return
+  fi
   mkfifo "$work/fifo"
   "$replay" "$work/fifo" >/dev/null 2>&1 &
   local waiting=$! size_kb=""
