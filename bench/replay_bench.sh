@@ -26,7 +26,7 @@ mkdir -p "$work"
 log="$work/game-$commands.txt"
 if [ ! -f "$log" ] || [ "$(stat -c %s "$log")" -ne "$commands" ]; then
   echo "generating $commands commands (make_move_log -seed 1)..."
-  "$build/make_move_log" -seed 1 "$commands" "$log"
+  "$build/tools/make_move_log" -seed 1 "$commands" "$log"
 fi
 
 # Wall-clock seconds and peak resident kB of one run, from /usr/bin/time -v.

@@ -1,25 +1,127 @@
 // morvat-replay: carries out a move log file the way the game's replay does, without a
-// window and as fast as the machine allows, then prints the final state.
+// window and as fast as the machine allows, then prints the final state. It can stop early,
+// list the locks, and draw the game's screen at the end (a PNG) or at every lock (a GIF).
 //
-//   morvat-replay [-longboi] [-tgirl] [-o OUT] FILE
+//   morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]
+//                 [-delay MS] [-fps=N] [-fullscreen] FILE
+#include "app/fps_option.h"
+#include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
+#include "studio/game_colours.h"
+#include "studio/gif_file.h"
+#include "studio/png_file.h"
+#include "studio/position_picture.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
+
+constexpr int32_t default_picture_fps = 60;
+constexpr int32_t default_delay_ms = 500;
+constexpr int32_t shortest_delay_ms = 10;     // one hundredth of a second, the GIF's unit
+constexpr int32_t longest_delay_ms = 655350;  // 65535 hundredths, the most a GIF holds
 
 struct options {
     const char* input = nullptr;
     const char* output = nullptr;
+    bool stop_given = false;
+    long long stop_at = 0;       // -at: bytes to carry out
+    bool pieces = false;         // -pieces: a line per lock instead of the report
+    const char* png = nullptr;   // -png: the screen at the end
+    const char* gif = nullptr;   // -gif: the screen at the start, at every lock and at the end
+    int32_t delay_ms = default_delay_ms;
+    int32_t fps = default_picture_fps;
 };
+
+constexpr const char* usage_text =
+    "usage: morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]\n"
+    "                     [-delay MS] [-fps=N] [-fullscreen] FILE\n";
 
 int usage(const char* problem)
 {
-    std::fprintf(stderr, "morvat-replay: %s\nusage: morvat-replay [-longboi] [-tgirl] [-o OUT] FILE\n", problem);
+    std::fprintf(stderr, "morvat-replay: %s\n%s", problem, usage_text);
     return 2;
+}
+
+// A whole decimal number from 0 up and nothing else; false for anything else.
+bool read_count(const char* text, long long* value)
+{
+    if (*text < '0' || *text > '9') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtoll(text, &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+// The option's value, the next argument; nullptr (after the usage message) when there is none.
+const char* option_value(int argc, char** argv, int* i, int* status, const char* what = "a file name")
+{
+    if (*i + 1 >= argc) {
+        const std::string problem = std::string(argv[*i]) + " needs " + what;
+        *status = usage(problem.c_str());
+        return nullptr;
+    }
+    *i += 1;
+    return argv[*i];
+}
+
+// -fps=N is read as the game reads it: what the game refuses is a usage error here, and
+// what leaves the game's rate alone ("-fps=", "-fps=abc") leaves the default.
+int read_fps_option(const char* argument, options* chosen)
+{
+    int32_t value = 0;
+    if (read_fps_value(argument + 5, &value) == fps_reading::out_of_range) {
+        const std::string problem = std::string("fps value \"") + (argument + 5) +
+                                    "\" refused: it must be a whole number from 1 to 2147483647";
+        return usage(problem.c_str());
+    }
+    if (value != 0) {
+        chosen->fps = value;
+    }
+    return 0;
+}
+
+// The options that take a value; returns 0 when `argument` was none of them or was read.
+int read_valued_option(int argc, char** argv, int* i, options* chosen, bool* known)
+{
+    const char* argument = argv[*i];
+    *known = true;
+    int status = 0;
+    if (std::strcmp(argument, "-o") == 0) {
+        chosen->output = option_value(argc, argv, i, &status);
+    } else if (std::strcmp(argument, "-png") == 0) {
+        chosen->png = option_value(argc, argv, i, &status);
+    } else if (std::strcmp(argument, "-gif") == 0) {
+        chosen->gif = option_value(argc, argv, i, &status);
+    } else if (std::strcmp(argument, "-at") == 0) {
+        const char* text = option_value(argc, argv, i, &status, "a number of bytes");
+        if (text != nullptr && !read_count(text, &chosen->stop_at)) {
+            const std::string problem = std::string("-at needs a number of bytes, not \"") + text + "\"";
+            return usage(problem.c_str());
+        }
+        chosen->stop_given = true;
+    } else if (std::strcmp(argument, "-delay") == 0) {
+        const char* text = option_value(argc, argv, i, &status, "milliseconds");
+        long long ms = 0;
+        if (text != nullptr && (!read_count(text, &ms) || ms < shortest_delay_ms || ms > longest_delay_ms)) {
+            const std::string problem =
+                std::string("-delay needs milliseconds from 10 to 655350, not \"") + text + "\"";
+            return usage(problem.c_str());
+        }
+        chosen->delay_ms = static_cast<int32_t>(ms);
+    } else {
+        *known = false;
+    }
+    return status;
 }
 
 // Same block options as the game; returns 0 when the arguments are sound.
@@ -30,11 +132,22 @@ int read_options(int argc, char** argv, options* chosen)
         if (apply_block_option(argument) != block_option::none) {
             continue;
         }
-        if (std::strcmp(argument, "-o") == 0) {
-            if (i + 1 >= argc) {
-                return usage("-o needs a file name");
+        bool known = false;
+        if (const int status = read_valued_option(argc, argv, &i, chosen, &known)) {
+            return status;
+        }
+        if (known) {
+            continue;
+        }
+        if (std::strcmp(argument, "-pieces") == 0) {
+            chosen->pieces = true;
+        } else if (std::strcmp(argument, "-fullscreen") == 0) {
+            screen_width = fullscreen_screen_width;
+            screen_height = fullscreen_screen_height;
+        } else if (std::strncmp(argument, "-fps=", 5) == 0) {
+            if (const int status = read_fps_option(argument, chosen)) {
+                return status;
             }
-            chosen->output = argv[++i];
         } else if (argument[0] == '-' && argument[1] != '\0') {
             std::fprintf(stderr, "morvat-replay: unknown option \"%s\"\n", argument);
             return usage("see the options below");
@@ -47,28 +160,136 @@ int read_options(int argc, char** argv, options* chosen)
     return chosen->input == nullptr ? usage("no FILE given") : 0;
 }
 
-int replay_file_contents(const char* path)
+// ---------------------------------------------------------------- pictures
+
+gif_animation animation;
+int64_t last_gif_position = -1; // the position of the GIF's latest frame
+
+int fail(const char* path, const std::string& problem)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "morvat-replay: cannot open \"%s\": %s\n", path, std::strerror(errno));
+    std::fprintf(stderr, "morvat-replay: \"%s\": %s\n", path, problem.c_str());
+    return 1;
+}
+
+// The off-screen screen and the drawing code; 1 when they cannot be set up.
+int set_up_pictures(const char* program)
+{
+    const char* font_path = find_font_image(program);
+    if (font_path == nullptr) {
+        std::fprintf(stderr, "morvat-replay: cannot find the game's font image \"font/FreeBASIC Font 8.bmp\"\n");
         return 1;
     }
-    static unsigned char chunk[1 << 20];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        for (size_t i = 0; i < got; i++) {
-            carry_out_replayed_byte(chunk[i]);
-        }
-    }
-    const int failed = std::ferror(file);
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        std::fprintf(stderr, "morvat-replay: cannot read \"%s\": %s\n", path, std::strerror(error));
+    if (!open_offscreen_screen() || !set_up_position_pictures(font_path)) {
         return 1;
     }
     return 0;
+}
+
+int add_gif_frame_at(const options& chosen, int64_t position)
+{
+    draw_position_picture(position, chosen.fps);
+    SDL_RenderFlush(renderer);
+    const std::string problem =
+        add_gif_frame(&animation, static_cast<const uint32_t*>(offscreen_surface->pixels), offscreen_surface->pitch);
+    if (!problem.empty()) {
+        return fail(chosen.gif, problem);
+    }
+    last_gif_position = position;
+    return 0;
+}
+
+int start_gif(const options& chosen)
+{
+    const std::string problem = open_gif_animation(&animation, chosen.gif, screen_width, screen_height,
+                                                   gif_delay_centiseconds(chosen.delay_ms), game_picture_colours());
+    if (!problem.empty()) {
+        return fail(chosen.gif, problem);
+    }
+    return add_gif_frame_at(chosen, 0);
+}
+
+// The last frame shows the end, unless the last lock was the last byte.
+int finish_gif(const options& chosen, int64_t position)
+{
+    int status = last_gif_position != position ? add_gif_frame_at(chosen, position) : 0;
+    const std::string problem = close_gif_animation(&animation);
+    if (status == 0 && !problem.empty()) {
+        status = fail(chosen.gif, problem);
+    }
+    return status;
+}
+
+int write_png_at(const options& chosen, int64_t position)
+{
+    draw_position_picture(position, chosen.fps);
+    const std::string problem = write_offscreen_png(chosen.png);
+    return problem.empty() ? 0 : fail(chosen.png, problem);
+}
+
+// ---------------------------------------------------------------- the replay
+
+void print_pieces_header()
+{
+    std::puts("byte\tblock\trows\tscore\tlines\tcombo\tback_to_back");
+}
+
+// A block locked when the byte at `index` was carried out; `letter` is the block's.
+int note_lock(const options& chosen, int64_t index, int32_t letter)
+{
+    if (chosen.pieces) {
+        std::printf("%lld\t%c\t%d\t%d\t%d\t%d\t%d\n", static_cast<long long>(index), static_cast<char>(letter),
+                    lines_cleared, score, lines_cleared_total, combo, back_to_back);
+    }
+    return chosen.gif != nullptr ? add_gif_frame_at(chosen, index + 1) : 0;
+}
+
+// Carries out the file's bytes, all of them or the first `limit`; *position counts them.
+int replay_file_contents(const options& chosen, FILE* file, long long limit, int64_t* position)
+{
+    static unsigned char chunk[1 << 20];
+    size_t got = 0;
+    while (*position < limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        for (size_t i = 0; i < got && *position < limit; i++) {
+            const int32_t locks_before = blocks_locked;
+            const int32_t letter = main_block.id;
+            carry_out_replayed_byte(chunk[i]);
+            *position += 1;
+            if (blocks_locked != locks_before && note_lock(chosen, *position - 1, letter) != 0) {
+                return 1;
+            }
+        }
+    }
+    if (std::ferror(file)) {
+        std::fprintf(stderr, "morvat-replay: cannot read \"%s\": %s\n", chosen.input, std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+// -at beyond the end of the file is a usage error.
+int refuse_stop_beyond(const options& chosen, long long length)
+{
+    const std::string problem = "-at " + std::to_string(chosen.stop_at) + " is beyond the end of \"" +
+                                chosen.input + "\", which has " + std::to_string(length) + " bytes";
+    return usage(problem.c_str());
+}
+
+FILE* open_log(const options& chosen, int* status)
+{
+    FILE* file = std::fopen(chosen.input, "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "morvat-replay: cannot open \"%s\": %s\n", chosen.input, std::strerror(errno));
+        *status = 1;
+        return nullptr;
+    }
+    // A regular file's length is known at once: a wrong -at is refused before any output.
+    struct stat info {};
+    if (chosen.stop_given && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && chosen.stop_at > info.st_size) {
+        std::fclose(file);
+        *status = refuse_stop_beyond(chosen, info.st_size);
+        return nullptr;
+    }
+    return file;
 }
 
 int write_log(const char* path)
@@ -115,6 +336,53 @@ void print_state()
     }
 }
 
+// The report goes to stdout; one that cannot be written (a full disk) is an error.
+int finish_report()
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "morvat-replay: cannot write the report to stdout: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+// A GIF that could not be finished is removed, when it is a file of its own (not a device).
+void remove_unfinished_gif(const char* path)
+{
+    if (animation.file != nullptr) {
+        close_gif_animation(&animation);
+    }
+    struct stat info {};
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::remove(path);
+    }
+}
+
+// Replays the log with the pictures asked for; the end position goes to *position.
+int replay(const options& chosen, FILE* file, int64_t* position)
+{
+    int status = chosen.gif != nullptr ? start_gif(chosen) : 0;
+    if (status == 0) {
+        const long long limit = chosen.stop_given ? chosen.stop_at : INT64_MAX;
+        status = replay_file_contents(chosen, file, limit, position);
+    }
+    if (status == 0 && chosen.stop_given && *position < chosen.stop_at) {
+        status = refuse_stop_beyond(chosen, *position); // a pipe or device ended early
+    }
+    if (chosen.gif != nullptr) {
+        if (status == 0) {
+            status = finish_gif(chosen, *position);
+        }
+        if (status != 0) {
+            remove_unfinished_gif(chosen.gif);
+        }
+    }
+    if (status == 0 && chosen.png != nullptr) {
+        status = write_png_at(chosen, *position);
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,13 +392,36 @@ int main(int argc, char** argv)
         return status;
     }
     rules_messages = 0;
-    spawn_block();
-    if (replay_file_contents(chosen.input) != 0) {
+    rules_output = stderr;
+    int status = 0;
+    FILE* file = open_log(chosen, &status);
+    if (file == nullptr) {
+        return status;
+    }
+    const bool pictures = chosen.png != nullptr || chosen.gif != nullptr;
+    if (pictures && set_up_pictures(argv[0]) != 0) {
+        std::fclose(file);
         return 1;
     }
-    print_state();
+    spawn_block();
+    if (chosen.pieces) {
+        print_pieces_header();
+    }
+    int64_t position = 0;
+    status = replay(chosen, file, &position);
+    std::fclose(file);
+    if (pictures) {
+        finish_position_pictures();
+        close_offscreen_screen();
+    }
+    if (status != 0) {
+        return status;
+    }
+    if (!chosen.pieces) {
+        print_state();
+    }
     if (chosen.output != nullptr && write_log(chosen.output) != 0) {
         return 1;
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return finish_report();
 }

@@ -31,13 +31,21 @@ void set_up_square()
     polygon.cy = (50 * screen_height) / 64;
 }
 
+// The sum goes on from the frame asked for last, so pictures of a game taken in order cost one
+// step per frame between them; an earlier frame starts again from frame 1.
 double square_radians_in_frame(int64_t frame)
 {
-    double radians = 0.0;
-    for (int64_t k = 1; k < frame; k++) {
-        radians += polygon_angle_step;
+    static int64_t summed_frame = 1;
+    static double summed_radians = 0.0;
+    if (frame < summed_frame) {
+        summed_frame = 1;
+        summed_radians = 0.0;
     }
-    return radians;
+    while (summed_frame < frame) {
+        summed_radians += polygon_angle_step;
+        summed_frame++;
+    }
+    return summed_radians;
 }
 
 double round_half_away(double v)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // ---------------------------------------------------------------- playfield and blocks
 
@@ -232,6 +233,11 @@ inline bool same_game_state(const game_snapshot& a, const game_snapshot& b)
 // The few messages the rules print ("Block is not T...", the save slot lines) go to stdout
 // while this is 1. The headless replay checker turns them off.
 extern int32_t rules_messages;
+// Where the rules print: stdout while this is nullptr, as in the game. Tools that keep stdout
+// for their own report point it at stderr. The move log's "full" notice is printed whatever
+// rules_messages says, since a log that drops commands no longer replays its game.
+extern std::FILE* rules_output;
+std::FILE* rules_stream(); // rules_output, or stdout
 
 // Puts every rules variable back to its value at program start (empty grid, no block,
 // counters 0, empty move log and slots, block_type 0 and block_type_count 7).

@@ -3,7 +3,8 @@
 // The first page is the static array `move_log`. A game (or a long replay) that records
 // more goes on in further pages of the same size, taken from the heap when first needed
 // and kept until reset. No command is dropped before move_count reaches INT32_MAX; only
-// then, or if memory runs out, is a command refused, and that is said once on stdout.
+// then, or if memory runs out, is a command refused, and that is said once where the rules
+// print (stdout in the game, see rules_output).
 #include "game/game.h"
 
 #include <cstdio>
@@ -32,7 +33,7 @@ char* page_for_writing(int32_t page)
 void report_full_log_once(const char* why)
 {
     if (!log_full_reported) {
-        std::printf("Move log full (%s): commands from number %lld on are not recorded.\n", why,
+        std::fprintf(rules_stream(), "Move log full (%s): commands from number %lld on are not recorded.\n", why,
                     static_cast<long long>(move_count) + 1);
         log_full_reported = 1;
     }

@@ -64,7 +64,7 @@ void kick(int32_t dx)
 {
     if (main_block.id != 'T') {
         if (rules_messages) {
-            std::printf("Block is not T. No action will be taken.");
+            std::fprintf(rules_stream(), "Block is not T. No action will be taken.");
         }
         return;
     }

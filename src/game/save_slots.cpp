@@ -14,7 +14,7 @@ void save_game_state()
     SAVED_VARIABLES(SAVE_ONE)
 #undef SAVE_ONE
     if (rules_messages) {
-        std::printf("State %d saved\n", save_index);
+        std::fprintf(rules_stream(), "State %d saved\n", save_index);
     }
     slot.saved = 1;
 }
@@ -24,7 +24,7 @@ void load_game_state()
     const save_slot& slot = save_slots[save_index];
     if (slot.saved == 0) {
         if (rules_messages) {
-            std::printf("State %d has not be saved yet! Nothing to load!\n", save_index);
+            std::fprintf(rules_stream(), "State %d has not be saved yet! Nothing to load!\n", save_index);
         }
         return;
     }
@@ -33,6 +33,6 @@ void load_game_state()
     SAVED_VARIABLES(LOAD_ONE)
 #undef LOAD_ONE
     if (rules_messages) {
-        std::printf("State %d loaded\n", save_index);
+        std::fprintf(rules_stream(), "State %d loaded\n", save_index);
     }
 }

@@ -47,6 +47,12 @@ int32_t save_index;
 int32_t blocks_locked;
 
 int32_t rules_messages = 1;
+std::FILE* rules_output;
+
+std::FILE* rules_stream()
+{
+    return rules_output != nullptr ? rules_output : stdout;
+}
 
 void spawn_block()
 {
@@ -147,4 +153,5 @@ void reset_game_state()
 #undef RESET_ONE
     std::memset(save_slots, 0, sizeof save_slots);
     rules_messages = 1;
+    rules_output = nullptr;
 }

@@ -1,0 +1,40 @@
+// Animated GIF files, written frame by frame: each frame is a whole picture, and only the
+// rectangle that changed since the frame before is encoded, with the pixels in it that did not
+// change left transparent. The pixels come out exactly: no dithering, no colour reduction.
+// A frame whose colours are all in the global colour table uses it; any other frame gets a
+// colour table of its own, which can hold 255 colours besides the transparent one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GifFileType;
+
+struct gif_animation {
+    GifFileType* file = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t delay_centiseconds = 0;  // how long each frame stays, in 1/100 s
+    int32_t frames = 0;              // frames written so far
+    std::vector<uint32_t> shown;     // what a viewer shows after those frames, 0xRRGGBB
+    std::vector<uint32_t> global_colours;  // the global colour table; the transparent index follows
+    std::vector<uint32_t> frame_colours;   // a frame's own table while it is written
+    std::vector<uint8_t> line;             // one row of colour indices
+};
+
+// GIF delays are whole hundredths of a second: `milliseconds` rounded to the nearest, halves up.
+int32_t gif_delay_centiseconds(int32_t milliseconds);
+
+// Creates the file: a looping animation of width x height whose frames each stay
+// `delay_centiseconds`. `colours` (0xRRGGBB, at most 255 distinct ones used) become the global
+// colour table: the colours most frames are made of. Returns "" or what failed.
+std::string open_gif_animation(gif_animation* gif, const char* path, int32_t width, int32_t height,
+                               int32_t delay_centiseconds, const std::vector<uint32_t>& colours);
+
+// Adds a frame: rows of width pixels 0x??RRGGBB (top byte ignored), `pitch` bytes apart.
+// Returns "" or what failed.
+std::string add_gif_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch);
+
+// Ends the file and closes it (also after a failure). Returns "" or what failed.
+std::string close_gif_animation(gif_animation* gif);
