@@ -4,6 +4,7 @@
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
+#include "input/journal.h"
 #include "input/keys.h"
 
 #include <cstdio>
@@ -36,8 +37,8 @@ void note_elapsed_time()
 
 void begin_frame()
 {
-    frame_start_ticks = static_cast<int32_t>(SDL_GetTicks());
-    frame_deadline_ticks = frame_start_ticks + frame_delay_ms;
+    frame_start_ticks = SDL_GetTicks();
+    frame_deadline_ticks = frame_start_ticks + static_cast<uint32_t>(frame_delay_ms);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
 }
@@ -46,8 +47,8 @@ void begin_frame()
 void finish_frame()
 {
     SDL_RenderPresent(renderer);
-    while (frame_start_ticks < frame_deadline_ticks) {
-        frame_start_ticks = static_cast<int32_t>(SDL_GetTicks());
+    while (!deadline_reached(frame_start_ticks, frame_deadline_ticks)) {
+        frame_start_ticks = SDL_GetTicks();
     }
 }
 
@@ -64,6 +65,7 @@ void set_up_game_loop()
     frame_delay_ms = 1000 / fps;
     start_time = static_cast<int32_t>(std::time(nullptr));
     set_up_square();
+    open_journal(SDL_GetTicks());
     running = 1;
 }
 
@@ -78,6 +80,7 @@ void run_game_frame()
         handle_game_event();
     }
     end_loop_on_signal();
+    keep_journal(SDL_GetTicks());
     finish_frame();
 }
 
