@@ -61,10 +61,14 @@ sleep 1
 xdotool windowfocus --sync "$window" keydown Return
 sleep 0.1
 xdotool keyup Return
-until grep -q 'block_size==' "$work/game.out"; do sleep 0.1; done
+# The journal appears when the game loop starts (standard output, a file, is buffered).
+journal="$work/run/unsaved-movelog.txt"
+until [ -e "$journal" ]; do
+  kill -0 "$game_pid" 2>/dev/null || { echo "soak: the game ended on its title screen" >&2; cat "$work/game.out" >&2; exit 1; }
+  sleep 0.1
+done
 
 kib_of() { awk -v k="$1:" '$1 == k {print $2}' "/proc/$game_pid/status"; }
-journal="$work/run/unsaved-movelog.txt"
 echo "soak: $seconds s of the sanitized game at -fps=2000, replaying $commands generated commands"
 printf '%8s %10s %12s\n' "time s" "RSS KiB" "journal B"
 started=$SECONDS
