@@ -180,6 +180,33 @@ TEST(RecoveryJournal, ThatCannotBeMadeIsReportedOnceAndTheGameGoesOn) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / kJournal));
 }
 
+// "omovelog.txt" on a full disk: the journal stays, the game says where its commands are, and
+// the next start recovers them.
+TEST(RecoveryJournal, StaysWhenTheMoveLogCannotBeWrittenAndIsRecoveredNextTime) {
+    TempDir dir = make_game_dir({{"imovelog.txt", "SSS"}});
+    std::filesystem::create_symlink("/dev/full", dir.path() / "omovelog.txt");
+    {
+        GameProcess game(dir.path());
+        ASSERT_TRUE(game.enter_game());
+        ASSERT_TRUE(game.wait_for_output(kEndMessages, 3s));
+        game.tap(XK_Left);
+        ASSERT_TRUE(wait_for_board(game, i_lying(2, 4), filled, 3s));
+        const std::size_t at_exit = game.mark();
+        game.tap(XK_Escape);
+        EXPECT_EQ(game.wait_for_exit(5s), 0);
+        EXPECT_TRUE(game.wait_for_output(
+            "Failed to write file \"omovelog.txt\": No space left on device. The move log of this run is "
+            "incomplete.\nThe 4 commands of this game are kept in \"unsaved-movelog.txt\" (copy it to "
+            "imovelog.txt to replay them).\n",
+            1s, at_exit));
+    }
+    EXPECT_EQ(dir.read(kJournal), "SSSA");
+    std::filesystem::remove(dir.path() / "omovelog.txt");
+    GameProcess next(dir.path());
+    EXPECT_TRUE(next.wait_for_output("Recovered 4 commands of an unfinished game into \"recovered-movelog-", 5s));
+    EXPECT_FALSE(dir.read(kJournal));
+}
+
 // The journal is kept during the game, and a game ended with Esc leaves only what it left
 // before there was a journal: the same "omovelog.txt", byte for byte the replayed game.
 TEST(RecoveryJournal, ANormalEndLeavesNoJournalAndTheSameMoveLog) {
