@@ -65,7 +65,6 @@ void set_up_game_loop()
     frame_delay_ms = 1000 / fps;
     start_time = static_cast<int32_t>(std::time(nullptr));
     set_up_square();
-    open_journal(SDL_GetTicks());
     running = 1;
 }
 
@@ -87,6 +86,7 @@ void run_game_frame()
 void game_loop()
 {
     set_up_game_loop();
+    open_journal(SDL_GetTicks());
     while (running) {
         run_game_frame();
     }
