@@ -1,5 +1,5 @@
-// The game loop: draw everything, run one replayed command and the waiting events,
-// present, and spin until the frame's deadline.
+// The game loop: draw everything, run one replayed command and the waiting events, bring
+// the journal up to date, present, and spin until the frame's deadline.
 #include "app/app.h"
 #include "draw/draw.h"
 #include "game/game.h"
