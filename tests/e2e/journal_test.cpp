@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -77,21 +76,25 @@ TEST(RecoveryJournal, AGameKilledInTheMiddleOfAFastReplayIsRecoveredAtTheNextSta
 
         std::filesystem::remove(dir.path() / "imovelog.txt");
         GameProcess next(dir.path());
-        const std::regex line("Recovered ([0-9]+) commands of an unfinished game into \"(recovered-movelog-"
-                              "[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\\.txt)\" \\(copy it to imovelog\\.txt to "
-                              "replay it\\)\\.\n");
         ASSERT_TRUE(next.wait_for_output("Recovered ", 5s));
         next.window();
-        std::smatch found;
         const std::string out = next.output();
-        ASSERT_TRUE(std::regex_search(out, found, line)) << out;
-        EXPECT_EQ(found[1], std::to_string(journal.size()));
-        EXPECT_EQ(dir.read(found[2]), journal);
+        const std::string said = "Recovered " + std::to_string(journal.size()) +
+                                 " commands of an unfinished game into \"recovered-movelog-";
+        const std::size_t at = out.find(said);
+        ASSERT_NE(at, std::string::npos) << out;
+        // recovered-movelog-YYYY-MM-DD-HHMMSS.txt, then the end of the line
+        const std::size_t stamp = at + said.size();
+        const std::string name = out.substr(stamp - 18, 18 + 17 + 4);
+        const std::string rest = ".txt\" (copy it to imovelog.txt to replay it).\n";
+        EXPECT_EQ(out.substr(stamp + 17, rest.size()), rest) << out;
+        EXPECT_EQ(name.find_first_not_of("0123456789-", 18), 35u) << name;
+        EXPECT_EQ(dir.read(name), journal);
         EXPECT_FALSE(dir.read(kJournal));  // renamed, and the new game is still on its title screen
         ASSERT_TRUE(next.enter_game());
         next.tap(XK_Left);
         EXPECT_EQ(escape_and_read_log(next, dir, 5s), "A");
-        EXPECT_EQ(names_in(dir), (std::set<std::string>{"font", "omovelog.txt", found[2]}));
+        EXPECT_EQ(names_in(dir), (std::set<std::string>{"font", "omovelog.txt", name}));
     }
 }
 
@@ -139,24 +142,25 @@ TEST(RecoveryJournal, AKilledGameLeavesTheLogAfterLoadsThatKeptOrCutItsLength) {
     ASSERT_TRUE(wait_for_board(game, i_lying(0, 5), filled, 3s));
     ASSERT_EQ(wait_for_file(dir, kJournal, "SSSSAAA", 2s), "SSSSAAA");
 
-    // Load and three moves, pressed at once: the same length, other characters.
-    for (KeySym k : {XK_p, XK_Right, XK_Right, XK_Up}) {
+    // Load and three moves, pressed at once: the same length, other characters. (No key twice:
+    // SDL may drop a second press of a key in the same instant as the first.)
+    for (KeySym k : {XK_p, XK_Right, XK_Up, XK_Down}) {
         game.press(k);
         game.release(k);
     }
-    ASSERT_TRUE(wait_for_board(game, i_lying(5, 4), filled, 3s));
-    EXPECT_EQ(wait_for_file(dir, kJournal, "SSSSDDW", 2s), "SSSSDDW");
+    ASSERT_TRUE(wait_for_board(game, i_lying(4, 5), filled, 3s));
+    EXPECT_EQ(wait_for_file(dir, kJournal, "SSSSDWS", 2s), "SSSSDWS");
 
     // Save, hold and two moves of the T, then a load and one move.
     game.tap(XK_i);
     for (KeySym k : {XK_c, XK_Down, XK_Down}) game.tap(k);
-    ASSERT_EQ(wait_for_file(dir, kJournal, "SSSSDDWCSS", 3s), "SSSSDDWCSS");
+    ASSERT_EQ(wait_for_file(dir, kJournal, "SSSSDWSCSS", 3s), "SSSSDWSCSS");
     game.tap(XK_p);
     game.tap(XK_Left);
-    ASSERT_TRUE(wait_for_board(game, i_lying(4, 4), filled, 3s));
-    const std::string journal = wait_for_file(dir, kJournal, "SSSSDDWA", 2s);
+    ASSERT_TRUE(wait_for_board(game, i_lying(3, 5), filled, 3s));
+    const std::string journal = wait_for_file(dir, kJournal, "SSSSDWSA", 2s);
     game.kill();
-    EXPECT_EQ(dir.read(kJournal), "SSSSDDWA") << "before the kill: " << journal;
+    EXPECT_EQ(dir.read(kJournal), "SSSSDWSA") << "before the kill: " << journal;
 }
 
 // As root every directory is writable, so a directory in the journal's place makes it

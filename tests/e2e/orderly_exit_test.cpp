@@ -100,7 +100,9 @@ TEST(OrderlyExit, AStandardOutputNobodyReadsLosesTheMessagesAndNotTheGame) {
     std::this_thread::sleep_for(2s);  // 1000 frames, a line each: stdio has tried to write often
     ASSERT_TRUE(game.running());
     game.tap(XK_bracketleft);  // a key command, with its message
-    std::this_thread::sleep_for(300ms);
+    // The journal tells when the whole replay and the marker have been carried out.
+    for (int i = 0; i < 1000 && dir.read("unsaved-movelog.txt").value_or("").size() < input.size() + 1; ++i)
+        std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(game.running());
     // Every replayed S and the marker, wherever the marker fell into the replay.
     std::string log = escape_and_read_log(game, dir, 5s);

@@ -15,10 +15,10 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -67,6 +67,33 @@ std::string stdout_of(const std::function<void()>& run)
     }
     close(ends[0]);
     return text;
+}
+
+// The recovery lines of the output, each checked whole: how many commands, and where.
+struct recovery {
+    std::string commands;
+    std::string name;
+};
+std::vector<recovery> recoveries_in(const std::string& out)
+{
+    const std::string opening = "Recovered ";
+    const std::string middle = " commands of an unfinished game into \"";
+    const std::string closing = "\" (copy it to imovelog.txt to replay it).";
+    std::vector<recovery> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t count_end = line.find(middle);
+        const std::size_t name_end = line.rfind(closing);
+        if (line.rfind(opening, 0) != 0 || count_end == std::string::npos || name_end == std::string::npos ||
+            name_end + closing.size() != line.size()) {
+            ADD_FAILURE() << "not a recovery line: " << line;
+            continue;
+        }
+        const std::size_t name_start = count_end + middle.size();
+        found.push_back({line.substr(opening.size(), count_end - opening.size()),
+                         line.substr(name_start, name_end - name_start)});
+    }
+    return found;
 }
 
 // Every test runs in a fresh directory of its own, as the game runs in its directory.
@@ -342,21 +369,19 @@ TEST_F(Journal, LeftOversAreRecoveredAndARunningGamesJournalIsLeftAlone)
     const std::string out = stdout_of(recover_left_over_journals);
     close(running_game);
 
-    const std::regex line("Recovered ([0-9]+) commands of an unfinished game into \"(recovered-movelog-"
-                          "[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6})(-[0-9])\\.txt\" \\(copy it to imovelog\\.txt to "
-                          "replay it\\)\\.\n");
-    std::smatch first, second;
-    ASSERT_TRUE(std::regex_search(out, first, line)) << out;
-    const std::string rest = first.suffix();
-    ASSERT_TRUE(std::regex_match(rest, second, line)) << out;
-    EXPECT_EQ(first[1], "5");
-    EXPECT_EQ(first[3], "-2");
-    EXPECT_EQ(second[1], "3");
-    EXPECT_EQ(second[2], first[2]);
-    EXPECT_EQ(second[3], "-3");
-    EXPECT_EQ(file_text(first[2].str() + ".txt"), "an older recovered game");
-    EXPECT_EQ(file_text(first[2].str() + "-2.txt"), "SSSDA");
-    EXPECT_EQ(file_text(first[2].str() + "-3.txt"), "C[]");
+    const std::vector<recovery> said = recoveries_in(out);
+    ASSERT_EQ(said.size(), 2u) << out;
+    EXPECT_EQ(said[0].commands, "5");
+    EXPECT_EQ(said[1].commands, "3");
+    // recovered-movelog-YYYY-MM-DD-HHMMSS-2.txt: the time's name and the next free number
+    const std::string first_name = said[0].name.substr(0, said[0].name.size() - 6);
+    ASSERT_EQ(first_name.size(), 18u + 17u) << said[0].name;
+    EXPECT_EQ(first_name.substr(0, 18), "recovered-movelog-");
+    EXPECT_EQ(said[0].name, first_name + "-2.txt");
+    EXPECT_EQ(said[1].name, first_name + "-3.txt");
+    EXPECT_EQ(file_text(first_name + ".txt"), "an older recovered game");
+    EXPECT_EQ(file_text(said[0].name), "SSSDA");
+    EXPECT_EQ(file_text(said[1].name), "C[]");
     EXPECT_EQ(file_text("unsaved-movelog-4.txt"), "WW");
     EXPECT_FALSE(fs::exists("unsaved-movelog.txt"));
     EXPECT_FALSE(fs::exists("unsaved-movelog-2.txt"));
