@@ -17,10 +17,18 @@ extern int32_t fps;                   // frames per second
 extern int32_t running;               // the current loop goes on while non-zero
 extern SDL_Event event;               // filled by SDL_PollEvent in both loops
 extern int32_t frame_delay_ms;        // 1000 / fps
-extern int32_t frame_start_ticks;     // SDL_GetTicks at the frame's start, refreshed by the wait
-extern int32_t frame_deadline_ticks;  // when the current frame may end
+extern uint32_t frame_start_ticks;    // SDL_GetTicks at the frame's start, refreshed by the wait
+extern uint32_t frame_deadline_ticks; // when the current frame may end
 extern int32_t start_time;            // wall-clock seconds when the game loop started
 extern char title_text[32];           // "Morvat Quob"
+
+// Whether the tick count `now` has reached `deadline`. SDL_GetTicks wraps to 0 after 49.7
+// days, so ticks are compared by their difference modulo 2^32 read as signed: right for any
+// two ticks less than 24.8 days apart, across the wrap too, and never an overflow.
+constexpr bool deadline_reached(uint32_t now, uint32_t deadline)
+{
+    return static_cast<int32_t>(now - deadline) >= 0;
+}
 
 // Reads the options. Returns -1 to go on, or the exit status to end with at once.
 int parse_command_line(int argc, char** argv);
@@ -33,12 +41,19 @@ void begin_frame();  // fixes the deadline and clears to black
 void finish_frame(); // presents and spins until the deadline
 int run_program(int argc, char** argv);
 
-// SIGINT and SIGTERM end the game the way the close button does: the handler only notes the
-// signal, and each loop looks at the note after its event pump. caught_signal is 0 until one
-// arrives, then its number.
+// SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGQUIT end the game the way the close
+// button does: the handler only notes the signal, and each loop looks at the note after its
+// event pump. caught_signal is 0 until one arrives, then its number. SIGPIPE is ignored: a
+// standard output nobody reads any more only loses the messages.
 extern volatile std::sig_atomic_t caught_signal;
-void catch_stop_signals();  // installs the handler; SDL must be told to leave signals alone
+void catch_stop_signals();  // installs the handlers; SDL must be told to leave signals alone
 void end_loop_on_signal();  // running = 0 and the message, once a signal has been caught
+const char* stop_signal_name(int number); // "SIGINT", ...; "" for another signal
+
+// 1 from start-up until "omovelog.txt" has been written. A way out that skips the shutdown
+// through exit() (Xlib ends the program so when the X server goes away) still writes it.
+extern int32_t move_log_pending;
+void save_move_log(); // writes "omovelog.txt" and ends the journal, once
 
 // Puts the shell's settings, and the drawing state under them, back to their values at
 // program start (for tests).

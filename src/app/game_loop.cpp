@@ -1,9 +1,10 @@
-// The game loop: draw everything, run one replayed command and the waiting events,
-// present, and spin until the frame's deadline.
+// The game loop: draw everything, run one replayed command and the waiting events, bring
+// the journal up to date, present, and spin until the frame's deadline.
 #include "app/app.h"
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
+#include "input/journal.h"
 #include "input/keys.h"
 
 #include <cstdio>
@@ -36,8 +37,8 @@ void note_elapsed_time()
 
 void begin_frame()
 {
-    frame_start_ticks = static_cast<int32_t>(SDL_GetTicks());
-    frame_deadline_ticks = frame_start_ticks + frame_delay_ms;
+    frame_start_ticks = SDL_GetTicks();
+    frame_deadline_ticks = frame_start_ticks + static_cast<uint32_t>(frame_delay_ms);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
 }
@@ -46,8 +47,8 @@ void begin_frame()
 void finish_frame()
 {
     SDL_RenderPresent(renderer);
-    while (frame_start_ticks < frame_deadline_ticks) {
-        frame_start_ticks = static_cast<int32_t>(SDL_GetTicks());
+    while (!deadline_reached(frame_start_ticks, frame_deadline_ticks)) {
+        frame_start_ticks = SDL_GetTicks();
     }
 }
 
@@ -78,12 +79,14 @@ void run_game_frame()
         handle_game_event();
     }
     end_loop_on_signal();
+    keep_journal(SDL_GetTicks());
     finish_frame();
 }
 
 void game_loop()
 {
     set_up_game_loop();
+    open_journal(SDL_GetTicks());
     while (running) {
         run_game_frame();
     }

@@ -2,8 +2,10 @@
 #include "app/app.h"
 #include "draw/draw.h"
 #include "input/input.h"
+#include "input/journal.h"
 
 #include <cstdio>
+#include <cstdlib>
 #ifndef _WIN32
 #include <signal.h>
 #endif
@@ -13,11 +15,12 @@ int32_t fps = default_fps;
 int32_t running = 1;
 SDL_Event event;
 int32_t frame_delay_ms;
-int32_t frame_start_ticks;
-int32_t frame_deadline_ticks;
+uint32_t frame_start_ticks;
+uint32_t frame_deadline_ticks;
 int32_t start_time;
 char title_text[32];
 volatile std::sig_atomic_t caught_signal = 0;
+int32_t move_log_pending = 0;
 
 void reset_shell_state()
 {
@@ -25,34 +28,71 @@ void reset_shell_state()
     fps = default_fps;
     running = 1;
     caught_signal = 0;
+    move_log_pending = 0;
     reset_drawing_state(); // the screen size comes from the command line
 }
 
 namespace {
 
-// Async-signal-safe: it only notes the signal. SA_RESETHAND lets a second one end the
-// program at once should the shutdown ever hang.
+// Async-signal-safe: it only notes the signal.
 void note_stop_signal(int number)
 {
     caught_signal = number;
 }
 
-} // namespace
+struct stop_signal {
+    int number;
+    const char* name;
+    int once; // 1: a second one ends the program at once, should the shutdown ever hang
+};
 
-void catch_stop_signals()
+// A hang-up comes twice when a terminal closes (from the kernel and from the shell), so a
+// second SIGHUP must not end the program before its log is written.
+const stop_signal stop_signals[] = {
+    {SIGINT, "SIGINT", 1},
+    {SIGTERM, "SIGTERM", 1},
+#ifndef _WIN32
+    {SIGHUP, "SIGHUP", 0},
+    {SIGQUIT, "SIGQUIT", 1},
+#endif
+};
+
+void catch_stop_signal(const stop_signal& stop)
 {
 #ifdef _WIN32
-    std::signal(SIGINT, note_stop_signal);
-    std::signal(SIGTERM, note_stop_signal);
+    std::signal(stop.number, note_stop_signal);
 #else
     struct sigaction action {};
     action.sa_handler = note_stop_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    action.sa_flags = SA_RESTART | (stop.once ? SA_RESETHAND : 0);
+    sigaction(stop.number, &action, nullptr);
 #endif
-    // Otherwise SDL_Init installs its own handlers, which turn both signals into SDL_QUIT:
+}
+
+} // namespace
+
+const char* stop_signal_name(int number)
+{
+    for (const stop_signal& stop : stop_signals) {
+        if (stop.number == number) {
+            return stop.name;
+        }
+    }
+    return "";
+}
+
+void catch_stop_signals()
+{
+    for (const stop_signal& stop : stop_signals) {
+        catch_stop_signal(stop);
+    }
+#ifndef _WIN32
+    // A closed pipe on standard output (a pager quit, `| head`) must not end the game: the
+    // messages are lost, printf reports the error, and the game plays on.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    // Otherwise SDL_Init installs its own handlers, which turn SIGINT and SIGTERM into SDL_QUIT:
     // that would start the game from the title screen instead of ending the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
@@ -63,7 +103,16 @@ void end_loop_on_signal()
         return;
     }
     running = 0; // the loop ends with this frame, so the message is printed once
-    std::printf("%s received! This program will close!\n", caught_signal == SIGINT ? "SIGINT" : "SIGTERM");
+    std::printf("%s received! This program will close!\n", stop_signal_name(caught_signal));
+}
+
+void save_move_log()
+{
+    if (move_log_pending == 0) {
+        return;
+    }
+    move_log_pending = 0;
+    close_journal(write_move_log());
 }
 
 namespace {
@@ -83,9 +132,16 @@ void fit_picture_to_window()
     SDL_RenderSetLogicalSize(renderer, screen_width, screen_height);
 }
 
+// Runs when the program ends through exit() before its shutdown: Xlib does so when the X
+// server goes away. The log is written then; stdio flushes standard output after this.
+void save_move_log_at_exit()
+{
+    save_move_log();
+}
+
 void shut_down()
 {
-    write_move_log();
+    save_move_log();
     free_font(main_font);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
@@ -115,6 +171,9 @@ int run_program(int argc, char** argv)
     }
     fit_picture_to_window();
     open_replay_file();
+    recover_left_over_journals();
+    move_log_pending = 1;
+    std::atexit(save_move_log_at_exit); // after SDL and the driver: it runs before their own
     std::snprintf(title_text, sizeof title_text, "%s", "Morvat Quob");
     main_font = load_font("./font/FreeBASIC Font 8.bmp");
     font = main_font;

@@ -103,7 +103,14 @@ inline void record_move(char c)
 
 char move_log_at(int32_t index);            // character index of the log, 0 <= index < move_count
 int32_t move_log_run(int32_t index, const char** chars); // contiguous chars from index up to a page end
-void note_move_log_rewind(); // before move_count is set back: the characters beyond stay
+// Before move_count is set back to `new_count` (a load, a restored snapshot): the characters
+// beyond stay, and the low-water mark below remembers the cut.
+void note_move_log_rewind(int32_t new_count);
+// The lowest move_count since the last call (or the start), then a new watch from the current
+// count. The characters below it are unchanged since that call: the journal keeps exactly
+// those and writes the rest again, even when a load and as many new commands as it dropped
+// leave move_count where it was.
+int32_t take_move_log_low_water();
 void release_move_log_pages();
 
 // ---------------------------------------------------------------- movement, rotation, hold

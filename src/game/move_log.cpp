@@ -21,6 +21,7 @@ namespace {
 char* extra_pages[move_log_page_count];
 int32_t log_full_reported;
 int32_t first_page_high_water; // move_count before the latest rewinds: what reset must clear
+int32_t low_water;             // lowest move_count since take_move_log_low_water last looked
 
 char* page_for_writing(int32_t page)
 {
@@ -75,11 +76,21 @@ int32_t move_log_run(int32_t index, const char** chars)
     return to_log_end < to_page_end ? to_log_end : to_page_end;
 }
 
-void note_move_log_rewind()
+void note_move_log_rewind(int32_t new_count)
 {
     if (move_count > first_page_high_water) {
         first_page_high_water = move_count;
     }
+    if (new_count < low_water) {
+        low_water = new_count;
+    }
+}
+
+int32_t take_move_log_low_water()
+{
+    const int32_t lowest = low_water;
+    low_water = move_count;
+    return lowest;
 }
 
 void release_move_log_pages()
@@ -91,6 +102,7 @@ void release_move_log_pages()
     const int32_t used = move_count > first_page_high_water ? move_count : first_page_high_water;
     std::memset(move_log, 0, static_cast<size_t>(used < move_log_size ? used : move_log_size));
     first_page_high_water = 0;
+    low_water = 0;
     move_count = 0;
     log_full_reported = 0;
 }

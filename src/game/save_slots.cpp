@@ -28,7 +28,7 @@ void load_game_state()
         }
         return;
     }
-    note_move_log_rewind();
+    note_move_log_rewind(slot.move_count);
 #define LOAD_ONE(type, name) copy_state_value(name, slot.name);
     SAVED_VARIABLES(LOAD_ONE)
 #undef LOAD_ONE

@@ -125,6 +125,7 @@ game_snapshot take_game_snapshot()
 
 void restore_game_snapshot(const game_snapshot& snapshot)
 {
+    note_move_log_rewind(snapshot.move_count);
 #define RESTORE_ONE(type, name, start) copy_state_value(name, snapshot.name);
     GAME_STATE_VARIABLES(RESTORE_ONE)
 #undef RESTORE_ONE

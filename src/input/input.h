@@ -28,7 +28,9 @@ extern FILE* replay_file;   // the open "imovelog.txt", or nullptr
 
 void open_replay_file();
 void replay_next_move();
-void write_move_log();
+// Writes "omovelog.txt" (reporting a failure) and closes the replay file. Returns 1 when the
+// whole log reached the file.
+int write_move_log();
 
 // Writes the first move_count characters of the move log to an open stream; returns 0 on
 // success, else errno of the first failed write.

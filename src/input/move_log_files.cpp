@@ -82,7 +82,7 @@ move_log_file_result write_move_log_file(const char* path)
     return result;
 }
 
-void write_move_log()
+int write_move_log()
 {
     std::snprintf(filename, sizeof filename, "%s", "omovelog.txt");
     const move_log_file_result result = write_move_log_file(filename);
@@ -95,4 +95,5 @@ void write_move_log()
     if (replay_file != nullptr) {
         close_replay_file();
     }
+    return result.created != 0 && result.error == 0;
 }

@@ -544,6 +544,7 @@ void XServer::release(KeySym keysym) {
 }
 
 void XServer::release_all() {
+    if (!dpy_) return;  // the server was killed
     for (KeyCode kc : held_) XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
     held_.clear();
     XSync(dpy_, False);
@@ -559,6 +560,16 @@ void XServer::request_close(Window w) const {
     ev.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy_, w, False, NoEventMask, &ev);
     XSync(dpy_, False);
+}
+
+void XServer::kill_server() {
+    held_.clear();
+    dpy_ = nullptr;
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
 }
 
 std::vector<std::string> XServer::x_errors() const {

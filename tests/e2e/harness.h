@@ -144,6 +144,11 @@ public:
     // X protocol errors seen so far (they are recorded, never fatal), e.g. "BadWindow".
     std::vector<std::string> x_errors() const;
 
+    // Kills the server at once (SIGKILL), as a crashed or closed display does to its clients.
+    // The harness's own connection is dropped unclosed: Xlib would end this process on any
+    // request to a dead server. Only for a server of the test's own, not shared().
+    void kill_server();
+
 private:
     void start();
     void start_window_manager();
