@@ -12,7 +12,8 @@ namespace {
 TEST(SquareAngle, AnyOrderOfFramesGivesTheLoopsOwnSumToTheLastBit)
 {
     // Forwards, far back, onto and beside the kept sums (every 65,536 frames), and forwards again.
-    const int64_t frames[] = {1, 2, 300000, 5, 65537, 65536, 65538, 131073, 200000, 1, 300001, 196609, 196608, 250000};
+    const int64_t frames[] = {1,      2,      300000, 5,      65537,  65536,  65538,  131073,
+                              200000, 1,      300001, 196609, 196608, 250000, 70000,  262145};
     std::map<int64_t, double> loop_sums;
     double radians = 0.0;
     for (int64_t frame = 1; frame <= 300001; frame++) {
