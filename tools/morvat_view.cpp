@@ -19,6 +19,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -218,14 +219,23 @@ void draw_view_bar()
 
 // ---------------------------------------------------------------- going places
 
-// What the frame did, for -timing.
+// What the frame did, for -timing. The seek's CPU time is its own thread's: on a busy machine
+// the clock on the wall also counts the time the scheduler gave to other programs.
 int64_t seek_from = -1;   // the position before the frame's first seek, -1 for none
-int64_t seek_micros;      // time spent seeking in this frame
+int64_t seek_micros;      // time spent seeking in this frame, by the clock
+int64_t seek_cpu_micros;  // CPU time spent seeking in this frame
 uint64_t counter_hz;      // SDL's performance counter ticks a second
 
 int64_t micros_since(uint64_t start)
 {
     return static_cast<int64_t>((SDL_GetPerformanceCounter() - start) * 1000000 / counter_hz);
+}
+
+int64_t thread_cpu_micros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 void go_to(int64_t position)
@@ -234,7 +244,9 @@ void go_to(int64_t position)
         seek_from = log_position;
     }
     const uint64_t start = SDL_GetPerformanceCounter();
+    const int64_t cpu_start = thread_cpu_micros();
     seek_log_position(position);
+    seek_cpu_micros += thread_cpu_micros() - cpu_start;
     seek_micros += micros_since(start);
 }
 
@@ -472,13 +484,15 @@ void report_frame_timing(int64_t work_micros)
 {
     worst_frame_micros = std::max(worst_frame_micros, work_micros);
     if (timing_asked && seek_from >= 0) {
-        std::printf("frame %" PRId64 ": seek %" PRId64 " -> %" PRId64 " in %" PRId64 " us, frame work %" PRId64
-                    " us of %d us\n",
-                    frames_shown, seek_from, log_position, seek_micros, work_micros, frame_delay_ms * 1000);
+        std::printf("frame %" PRId64 ": seek %" PRId64 " -> %" PRId64 " in %" PRId64 " us (CPU %" PRId64
+                    " us), frame work %" PRId64 " us of %d us\n",
+                    frames_shown, seek_from, log_position, seek_micros, seek_cpu_micros, work_micros,
+                    frame_delay_ms * 1000);
         std::fflush(stdout);
     }
     seek_from = -1;
     seek_micros = 0;
+    seek_cpu_micros = 0;
 }
 
 void run_view_frame()
