@@ -552,11 +552,13 @@ int open_view_window()
         screen_width = fullscreen_screen_width;
         screen_height = fullscreen_screen_height;
     }
+    // Fullscreen, the window is the desktop (asked for at the game's fullscreen size, which is
+    // what it stays without a window manager), and SDL scales the picture and the bar to fit.
     const uint32_t flags = fullscreen_asked ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-    if (open_window("Morvat Quob replay viewer", screen_width, screen_height + bar_height(), flags) != 0) {
+    const int32_t window_height = fullscreen_asked ? screen_height : screen_height + bar_height();
+    if (open_window("Morvat Quob replay viewer", screen_width, window_height, flags) != 0) {
         return 1;
     }
-    // The desktop's size is not the picture's: SDL scales the picture to fit, bar and all.
     if (fullscreen_asked) {
         SDL_RenderSetLogicalSize(renderer, screen_width, screen_height + bar_height());
     }
