@@ -63,10 +63,10 @@ bool read_count(const char* text, long long* value)
 }
 
 // The option's value, the next argument; nullptr (after the usage message) when there is none.
-const char* option_value(int argc, char** argv, int* i, int* status)
+const char* option_value(int argc, char** argv, int* i, int* status, const char* what = "a file name")
 {
     if (*i + 1 >= argc) {
-        const std::string problem = std::string(argv[*i]) + " needs a value";
+        const std::string problem = std::string(argv[*i]) + " needs " + what;
         *status = usage(problem.c_str());
         return nullptr;
     }
@@ -103,14 +103,14 @@ int read_valued_option(int argc, char** argv, int* i, options* chosen, bool* kno
     } else if (std::strcmp(argument, "-gif") == 0) {
         chosen->gif = option_value(argc, argv, i, &status);
     } else if (std::strcmp(argument, "-at") == 0) {
-        const char* text = option_value(argc, argv, i, &status);
+        const char* text = option_value(argc, argv, i, &status, "a number of bytes");
         if (text != nullptr && !read_count(text, &chosen->stop_at)) {
             const std::string problem = std::string("-at needs a number of bytes, not \"") + text + "\"";
             return usage(problem.c_str());
         }
         chosen->stop_given = true;
     } else if (std::strcmp(argument, "-delay") == 0) {
-        const char* text = option_value(argc, argv, i, &status);
+        const char* text = option_value(argc, argv, i, &status, "milliseconds");
         long long ms = 0;
         if (text != nullptr && (!read_count(text, &ms) || ms < shortest_delay_ms || ms > longest_delay_ms)) {
             const std::string problem =
@@ -203,9 +203,6 @@ int start_gif(const options& chosen)
     const std::string problem = open_gif_animation(&animation, chosen.gif, screen_width, screen_height,
                                                    gif_delay_centiseconds(chosen.delay_ms), game_picture_colours());
     if (!problem.empty()) {
-        if (animation.file != nullptr) {
-            close_gif_animation(&animation);
-        }
         return fail(chosen.gif, problem);
     }
     return add_gif_frame_at(chosen, 0);
@@ -349,22 +346,35 @@ int finish_report()
     return 0;
 }
 
+// A GIF that could not be finished is removed, when it is a file of its own (not a device).
+void remove_unfinished_gif(const char* path)
+{
+    if (animation.file != nullptr) {
+        close_gif_animation(&animation);
+    }
+    struct stat info {};
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::remove(path);
+    }
+}
+
 // Replays the log with the pictures asked for; the end position goes to *position.
 int replay(const options& chosen, FILE* file, int64_t* position)
 {
-    if (chosen.gif != nullptr && start_gif(chosen) != 0) {
-        return 1;
+    int status = chosen.gif != nullptr ? start_gif(chosen) : 0;
+    if (status == 0) {
+        const long long limit = chosen.stop_given ? chosen.stop_at : INT64_MAX;
+        status = replay_file_contents(chosen, file, limit, position);
     }
-    const long long limit = chosen.stop_given ? chosen.stop_at : INT64_MAX;
-    int status = replay_file_contents(chosen, file, limit, position);
     if (status == 0 && chosen.stop_given && *position < chosen.stop_at) {
         status = refuse_stop_beyond(chosen, *position); // a pipe or device ended early
     }
     if (chosen.gif != nullptr) {
-        const int gif_status = status == 0 ? finish_gif(chosen, *position) : (close_gif_animation(&animation), 0);
-        status = status != 0 ? status : gif_status;
+        if (status == 0) {
+            status = finish_gif(chosen, *position);
+        }
         if (status != 0) {
-            std::remove(chosen.gif); // no half a game
+            remove_unfinished_gif(chosen.gif);
         }
     }
     if (status == 0 && chosen.png != nullptr) {

@@ -274,6 +274,12 @@ std::string add_gif_frame(gif_animation* gif, const uint32_t* pixels, int32_t pi
     const std::vector<uint32_t>& colours = own_table ? gif->frame_colours : gif->global_colours;
     const int32_t transparent = gif->frames > 0 ? static_cast<int32_t>(colours.size()) : NO_TRANSPARENT_COLOR;
     ColorMapObject* own_map = own_table ? make_colour_map(colours) : nullptr;
+    // giflib keeps a copy of a frame's own table until the next frame that has one; a frame
+    // without one makes it drop the copy unfreed, so it is freed here first.
+    if (own_map == nullptr && gif->file->Image.ColorMap != nullptr) {
+        GifFreeMapObject(gif->file->Image.ColorMap);
+        gif->file->Image.ColorMap = nullptr;
+    }
     std::string problem = put_frame_header(gif, r, transparent, own_map);
     GifFreeMapObject(own_map);
     if (problem.empty()) {

@@ -86,6 +86,21 @@ TEST_F(Polygon, GameSquareStandsOnACornerThenOnASideAfterFortyFiveDegrees)
     EXPECT_EQ(polygon_angle_step, static_cast<double>(static_cast<float>(std::numbers::pi / 180)));
 }
 
+// Pictures of a game ask for frames in any order; each angle must be the sum the game loop
+// reaches by adding one step per frame, to the last bit.
+TEST_F(Polygon, SquareAngleOfAFrameIsTheLoopsSumInWhateverOrderAsked)
+{
+    std::vector<double> loop_sum(10001);
+    double radians = 0.0;
+    for (int64_t frame = 1; frame <= 10000; frame++) {
+        loop_sum[static_cast<size_t>(frame)] = radians;
+        radians += polygon_angle_step;
+    }
+    for (const int64_t frame : {1, 500, 2, 500, 10000, 9999, 1, 7000}) {
+        EXPECT_EQ(square_radians_in_frame(frame), loop_sum[static_cast<size_t>(frame)]) << "frame " << frame;
+    }
+}
+
 TEST_F(Polygon, DefaultsAreATriangleFillingTheWindowHeight)
 {
     polygon_init();

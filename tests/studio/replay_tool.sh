@@ -1,0 +1,293 @@
+#!/usr/bin/env bash
+# morvat-replay's options on the recorded games of tests/data, without an X server:
+#   replay_tool.sh MORVAT_REPLAY GROUP
+# GROUP is one of: pieces, at, usage, stderr, png, gif (each a ctest test of its own).
+set -uo pipefail
+replay=$(readlink -f "$1")
+group=$2
+here=$(cd "$(dirname "$0")" && pwd)
+data="$here/../data"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+options_of() {  # the block option a recorded game was played with
+  local options="${1%.log}.options"
+  [ -f "$options" ] && cat "$options"
+}
+
+# Runs morvat-replay with stdout and stderr kept apart; sets $status, $out and $err.
+run() {
+  "$replay" "$@" >"$work/out" 2>"$work/err"
+  status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+expect_status() {  # expected status, then a description
+  [ "$status" -eq "$1" ] || fail "$2: exit status $status, expected $1 (stderr: $err)"
+}
+
+# The value of one line of the report ("score 800" -> 800).
+report_value() {
+  printf '%s\n' "$out" | awk -v key="$1" '$1 == key { print $2 }'
+}
+
+# Every lock of every recorded game: its line matches the report of a replay stopped right after
+# it, the locks are in order, and the last line agrees with the final report.
+check_pieces() {
+  for log in "$data"/*.log; do
+    local name options
+    name=$(basename "$log")
+    options=$(options_of "$log")
+    # shellcheck disable=SC2086
+    run $options -pieces "$log"
+    expect_status 0 "-pieces $name"
+    local header
+    header=$(head -n 1 "$work/out")
+    [ "$header" = "$(printf 'byte\tblock\trows\tscore\tlines\tcombo\tback_to_back')" ] ||
+      fail "$name: header is \"$header\""
+    tail -n +2 "$work/out" >"$work/pieces"
+    local locks previous=-1
+    locks=$(wc -l <"$work/pieces")
+    [ "$locks" -gt 0 ] || fail "$name: no locks listed"
+    while IFS=$'\t' read -r byte letter rows score lines combo b2b; do
+      [ "$byte" -gt "$previous" ] || fail "$name: lock at byte $byte does not follow $previous"
+      previous=$byte
+      [[ "$letter" =~ ^[ITZJOLS]$ ]] || fail "$name: block \"$letter\" at byte $byte"
+      [ "$(head -c $((byte + 1)) "$log" | tail -c 1)" = S ] || fail "$name: byte $byte is no S"
+      # shellcheck disable=SC2086
+      run $options -at $((byte + 1)) "$log"
+      [ "$(report_value score)" = "$score" ] && [ "$(report_value lines)" = "$lines" ] &&
+        [ "$(report_value combo)" = "$combo" ] && [ "$(report_value back_to_back)" = "$b2b" ] ||
+        fail "$name: lock at byte $byte says $score/$lines/$combo/$b2b, the replay stopped there $(report_value score)/$(report_value lines)/$(report_value combo)/$(report_value back_to_back)"
+    done <"$work/pieces"
+    # The rows cleared by each lock add up to the lines of the final report.
+    local rows_sum
+    rows_sum=$(awk -F'\t' '{ s += $3 } END { print s + 0 }' "$work/pieces")
+    [ "$rows_sum" = "$(awk '$1 == "lines" { print $2 }' "${log%.log}.expected")" ] ||
+      fail "$name: the rows column adds up to $rows_sum"
+  done
+  # A game worked out by hand: three locks, the third (a J) clears a row for 100 points.
+  run -pieces "$data/holds_and_clear.log"
+  [ "$out" = "$(printf 'byte\tblock\trows\tscore\tlines\tcombo\tback_to_back\n24\tI\t0\t0\t0\t0\t0\n45\tT\t0\t0\t0\t0\t0\n68\tJ\t1\t100\t1\t1\t0')" ] ||
+    fail "holds_and_clear -pieces:
+$out"
+  # Turned singles of the long bar: the back-to-back bonus grows, then a plain single resets it.
+  run -longboi -pieces "$data/longboi_spin_singles.log"
+  [ "$(printf '%s\n' "$out" | awk -F'\t' 'NR > 1 && $3 > 0 { printf "%s/%s ", $4, $7 }')" = "800/1 2000/2 3200/3 3300/0 " ] ||
+    fail "longboi_spin_singles clears: $out"
+}
+
+# -at N stops after N bytes: 0 is the start, the file's length the whole game; the log written
+# with -o holds what the first N bytes recorded.
+check_at() {
+  local log="$data/holds_and_clear.log" length
+  length=$(wc -c <"$log")
+  run -at 0 "$log"
+  expect_status 0 "-at 0"
+  [ "$(report_value score) $(report_value move_count) $(report_value this) $(report_value hold)" = "0 0 I -" ] ||
+    fail "-at 0 report: $out"
+  run -at "$length" "$log"
+  expect_status 0 "-at $length"
+  [ "$out" = "$(cat "${log%.log}.expected")" ] || fail "-at the file's length differs from the whole replay"
+  run -at 30 -o "$work/first30.txt" "$log"
+  expect_status 0 "-at 30 -o"
+  cmp -s "$work/first30.txt" <(head -c 30 "$log") || fail "-at 30 -o did not write the first 30 bytes"
+  [ "$(report_value move_count)" = 30 ] || fail "-at 30 move_count $(report_value move_count)"
+  # A pipe's length is only known at its end: the same refusal, then.
+  status=0
+  head -c 20 "$log" | "$replay" -at 21 /dev/stdin >"$work/out" 2>"$work/err" || status=$?
+  err=$(cat "$work/err")
+  expect_status 2 "-at beyond the end of a pipe"
+  grep -q "has 20 bytes" "$work/err" || fail "-at beyond a pipe's end: $err"
+}
+
+# Usage errors: exit status 2, the reason on stderr, nothing on stdout and no file written.
+check_usage() {
+  local log="$data/holds_and_clear.log" length
+  length=$(wc -c <"$log")
+  local -a cases=(
+    "-at $((length + 1)) $log|beyond the end"
+    "-at -1 $log|-at needs a number of bytes"
+    "-at 1x $log|-at needs a number of bytes"
+    "-at 99999999999999999999 $log|-at needs a number of bytes"
+    "$log -at|-at needs a number of bytes"
+    "-png|-png needs a file name"
+    "-gif|-gif needs a file name"
+    "-delay 9 $log|-delay needs milliseconds from 10 to 655350"
+    "-delay 655351 $log|-delay needs milliseconds"
+    "-delay fast $log|-delay needs milliseconds"
+    "-fps=0 $log|fps value \"0\" refused"
+    "-fps=-30 $log|fps value \"-30\" refused"
+    "-fps=2147483648 $log|fps value \"2147483648\" refused"
+    "-fps $log|unknown option \"-fps\""
+    "-Pieces $log|unknown option"
+    "$log -delay|-delay needs milliseconds"
+    "$log -o|-o needs a file name"
+  )
+  for case in "${cases[@]}"; do
+    local args=${case%%|*} message=${case#*|}
+    # shellcheck disable=SC2086
+    (cd "$work" && "$replay" -png refused.png $args >"$work/out" 2>"$work/err")
+    status=$?
+    err=$(cat "$work/err")
+    expect_status 2 "morvat-replay $args"
+    grep -qF -- "$message" "$work/err" || fail "morvat-replay $args: stderr lacks \"$message\": $err"
+    [ ! -s "$work/out" ] || fail "morvat-replay $args printed on stdout: $(cat "$work/out")"
+    [ ! -e "$work/refused.png" ] || fail "morvat-replay $args wrote a picture"
+  done
+  # What the game reads as a number is read the same way: "-fps=12abc" is 12, "-fps=" and
+  # "-fps=abc" leave the rate alone.
+  for fps in 12abc "" abc; do
+    run "-fps=$fps" "$log"
+    expect_status 0 "-fps=$fps"
+  done
+}
+
+# The report that cannot be written is an error; the rules' notices never reach stdout.
+check_stderr() {
+  local log="$data/holds_and_clear.log"
+  "$replay" "$log" >/dev/full 2>"$work/err"
+  status=$?
+  err=$(cat "$work/err")
+  expect_status 1 "report to /dev/full"
+  grep -q "cannot write the report" "$work/err" || fail "report to /dev/full: stderr \"$err\""
+  "$replay" -pieces "$log" >/dev/full 2>"$work/err"
+  status=$?
+  expect_status 1 "-pieces to /dev/full"
+
+  # A log longer than the move log's first page, with no memory for a second one: the notice
+  # goes to stderr, the report (of the commands that were recorded) to stdout. The memory limit
+  # is the program's own size, measured while it waits for its input, plus 8 MiB: less than a
+  # page of 16 MiB. AddressSanitizer's own allocator cannot live under such a limit.
+  if grep -q __asan_init "$replay"; then
+    echo "SKIPPED under AddressSanitizer: the replay with a memory limit"
+    return
+  fi
+  mkfifo "$work/fifo"
+  "$replay" "$work/fifo" >/dev/null 2>&1 &
+  local waiting=$! size_kb=""
+  for _ in $(seq 50); do
+    size_kb=$(awk '/^VmSize:/ { print $2 }' "/proc/$waiting/status" 2>/dev/null)
+    [ -n "$size_kb" ] && [ "$(readlink "/proc/$waiting/exe")" = "$(readlink -f "$replay")" ] && break
+    size_kb=""
+    sleep 0.1
+  done
+  exec 3>"$work/fifo"
+  exec 3>&-
+  wait "$waiting"
+  [ -n "$size_kb" ] || { fail "could not measure the program's size"; return; }
+  head -c 16777300 /dev/zero | tr '\0' '[' >"$work/long.log"
+  status=0
+  (ulimit -v $((size_kb + 8192)) && exec "$replay" "$work/long.log") >"$work/out" 2>"$work/err" || status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+  expect_status 0 "replay beyond the first page without memory"
+  grep -q "^Move log full (out of memory): commands from number 16777217 on are not recorded.$" "$work/err" ||
+    fail "the notice is not on stderr: \"$err\""
+  grep -q "Move log full" "$work/out" && fail "the notice is on stdout"
+  [ "$(head -n 1 "$work/out")" = "score 0" ] || fail "the report does not come first on stdout: $(head -n 2 "$work/out")"
+  [ "$(report_value move_count)" = 16777216 ] || fail "move_count $(report_value move_count)"
+}
+
+# PNGs are drawn with no display at all, at either size, and their errors are reported.
+check_png() {
+  local log="$data/default_seed9_generated.log"
+  (cd "$work" && env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$replay" -png end.png "$log" >"$work/out" 2>"$work/err")
+  status=$?
+  err=$(cat "$work/err")
+  expect_status 0 "-png without a display"
+  [ "$(cat "$work/out")" = "$(cat "${log%.log}.expected")" ] || fail "-png changed the report"
+  /usr/bin/python3 - "$work/end.png" <<'PY' || fail "end.png is not the 1280x720 picture expected"
+import sys
+from PIL import Image
+picture = Image.open(sys.argv[1]).convert("RGB")
+assert picture.size == (1280, 720), picture.size
+# The walls, the square's centre and an empty cell, as the game draws them.
+assert picture.getpixel((430, 300)) == (128, 128, 128)
+assert picture.getpixel((220, 562)) == (255, 255, 255)
+assert picture.getpixel((478, 18)) == (0, 0, 0)
+PY
+  env -u DISPLAY "$replay" -fullscreen -at 100 -png "$work/full.png" "$log" >/dev/null 2>&1 ||
+    fail "-fullscreen -png failed"
+  /usr/bin/python3 -c "
+import sys
+from PIL import Image
+picture = Image.open('$work/full.png').convert('RGB')
+assert picture.size == (1920, 1080), picture.size
+assert picture.getpixel((660, 500)) == (128, 128, 128)
+" || fail "full.png is not a 1920x1080 picture of the game"
+  local -a cases=("$work/no/such/dir/x.png|cannot create it" "/dev/full|cannot write it")
+  for case in "${cases[@]}"; do
+    run -png "${case%%|*}" "$log"
+    expect_status 1 "-png ${case%%|*}"
+    grep -qF "${case#*|}" "$work/err" || fail "-png ${case%%|*}: stderr \"$err\""
+  done
+  local -a gif_cases=("$work/no/such/dir/x.gif|cannot create it" "/dev/full|cannot write")
+  for case in "${gif_cases[@]}"; do
+    run -gif "${case%%|*}" "$log"
+    expect_status 1 "-gif ${case%%|*}"
+    grep -qF "${case#*|}" "$work/err" || fail "-gif ${case%%|*}: stderr \"$err\""
+  done
+}
+
+# A GIF has a frame at the start, one after every lock and one at the end, each equal to the PNG
+# of the same position, decoded by Pillow.
+check_gif() {
+  local -a games=("holds_and_clear.log|" "longboi_four_rows.log|-fullscreen" "default_seed9_generated.log|-delay 333")
+  for game in "${games[@]}"; do
+    local log="$data/${game%%|*}" extra=${game#*|} options length delay=500
+    options=$(options_of "$log")
+    length=$(wc -c <"$log")
+    [[ "$extra" == "-delay 333" ]] && delay=330
+    local -a positions=(0)
+    # shellcheck disable=SC2086
+    "$replay" $options -pieces "$log" 2>/dev/null | awk -F'\t' 'NR > 1 { print $1 + 1 }' >"$work/locks"
+    mapfile -t -O 1 positions <"$work/locks"
+    [ "${positions[${#positions[@]} - 1]}" = "$length" ] || positions+=("$length")
+    local -a pngs=()
+    for p in "${positions[@]}"; do
+      # shellcheck disable=SC2086
+      "$replay" $options $extra -at "$p" -png "$work/at$p.png" "$log" >/dev/null 2>&1 || fail "-at $p -png failed"
+      pngs+=("$work/at$p.png")
+    done
+    # shellcheck disable=SC2086
+    run $options $extra -gif "$work/game.gif" "$log"
+    expect_status 0 "-gif ${game%%|*}"
+    [ "$out" = "$(cat "${log%.log}.expected")" ] || fail "-gif changed the report"
+    /usr/bin/python3 "$here/check_gif.py" "$work/game.gif" "$delay" "${pngs[@]}" || fail "${game%%|*}: GIF and PNGs differ"
+  done
+  # Stopped early, the GIF ends at the stop.
+  local log="$data/holds_and_clear.log"
+  "$replay" -at 50 -gif "$work/part.gif" "$log" >/dev/null 2>&1 || fail "-at 50 -gif failed"
+  "$replay" -at 0 -png "$work/p0.png" "$log" >/dev/null 2>&1
+  "$replay" -at 25 -png "$work/p25.png" "$log" >/dev/null 2>&1
+  "$replay" -at 46 -png "$work/p46.png" "$log" >/dev/null 2>&1
+  "$replay" -at 50 -png "$work/p50.png" "$log" >/dev/null 2>&1
+  /usr/bin/python3 "$here/check_gif.py" "$work/part.gif" 500 "$work/p0.png" "$work/p25.png" "$work/p46.png" \
+    "$work/p50.png" || fail "-at 50 -gif"
+}
+
+case "$group" in
+pieces) check_pieces ;;
+at) check_at ;;
+usage) check_usage ;;
+stderr) check_stderr ;;
+png) check_png ;;
+gif) check_gif ;;
+*)
+  echo "unknown group $group"
+  exit 2
+  ;;
+esac
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "$group: all as expected"
