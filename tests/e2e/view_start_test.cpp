@@ -9,8 +9,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,16 @@ struct SeekTiming {
 };
 
 std::vector<SeekTiming> timings_of_seek(const std::string& output, std::int64_t from, std::int64_t to) {
-    const std::regex line("seek " + std::to_string(from) + " -> " + std::to_string(to) +
-                          " in ([0-9]+) us \\(CPU ([0-9]+) us\\), frame work ([0-9]+) us of ([0-9]+) us");
     std::vector<SeekTiming> found;
-    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
-        found.push_back({std::stoll((*it)[1]), std::stoll((*it)[2]), std::stoll((*it)[3]), std::stoll((*it)[4])});
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        long long f = 0, t = 0;
+        SeekTiming timing{};
+        if (std::sscanf(line.c_str(), "frame %*[0-9]: seek %lld -> %lld in %lld us (CPU %lld us), frame work %lld us of %lld us",
+                        &f, &t, &timing.micros, &timing.cpu_micros, &timing.frame_micros, &timing.period_micros) == 6 &&
+            f == from && t == to)
+            found.push_back(timing);
+    }
     return found;
 }
 
