@@ -231,11 +231,22 @@ int64_t micros_since(uint64_t start)
     return static_cast<int64_t>((SDL_GetPerformanceCounter() - start) * 1000000 / counter_hz);
 }
 
-int64_t thread_cpu_micros()
+int64_t cpu_micros(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+int64_t thread_cpu_micros()
+{
+    return cpu_micros(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// All threads: the GL driver draws the picture in threads of its own.
+int64_t process_cpu_micros()
+{
+    return cpu_micros(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 void go_to(int64_t position)
@@ -480,14 +491,17 @@ void wait_for_frame_deadline()
     }
 }
 
-void report_frame_timing(int64_t work_micros)
+// The frame's work is everything but the wait: keys, seeks, drawing and the present. Its CPU
+// time, all threads together, is what it needs of the machine; the clock also counts the time
+// other programs had.
+void report_frame_timing(int64_t work_micros, int64_t work_cpu_micros)
 {
     worst_frame_micros = std::max(worst_frame_micros, work_micros);
     if (timing_asked && seek_from >= 0) {
         std::printf("frame %" PRId64 ": seek %" PRId64 " -> %" PRId64 " in %" PRId64 " us (CPU %" PRId64
-                    " us), frame work %" PRId64 " us of %d us\n",
+                    " us), frame work %" PRId64 " us (CPU %" PRId64 " us) of %d us\n",
                     frames_shown, seek_from, log_position, seek_micros, seek_cpu_micros, work_micros,
-                    frame_delay_ms * 1000);
+                    work_cpu_micros, frame_delay_ms * 1000);
         std::fflush(stdout);
     }
     seek_from = -1;
@@ -500,6 +514,7 @@ void run_view_frame()
     frame_start_ticks = static_cast<int32_t>(SDL_GetTicks());
     frame_deadline_ticks = frame_start_ticks + frame_delay_ms;
     const uint64_t work_start = SDL_GetPerformanceCounter();
+    const int64_t work_cpu_start = process_cpu_micros();
     while (SDL_PollEvent(&event)) {
         handle_view_event();
     }
@@ -508,7 +523,7 @@ void run_view_frame()
     draw_view_bar();
     SDL_RenderPresent(renderer);
     frames_shown++;
-    report_frame_timing(micros_since(work_start));
+    report_frame_timing(micros_since(work_start), process_cpu_micros() - work_cpu_start);
     wait_for_frame_deadline();
 }
 

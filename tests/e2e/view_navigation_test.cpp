@@ -52,10 +52,11 @@ TEST(ViewNavigation, ArrowsStopJustAfterEachLockAndCommaPeriodHomeEndStepAsTheRu
         std::vector<std::string> args = {"game.log"};
         if (!c.option.empty()) args.insert(args.begin(), c.option);
         GameProcess view(dir.path(), args, MORVAT_VIEW_BIN, kViewTitle);
-        auto expect_at = [&](std::int64_t position) {
-            return wait_for_view(view, board_at(log, position, c.option), status_line(replayed, position, size));
+        auto expect_at = [&](std::int64_t position, Ms timeout = 3s) {
+            return wait_for_view(view, board_at(log, position, c.option), status_line(replayed, position, size),
+                                 timeout);
         };
-        ASSERT_TRUE(expect_at(0));
+        ASSERT_TRUE(expect_at(0, kViewStartTimeout));
 
         // Right through every lock, then once more to the end.
         std::vector<std::int64_t> stops = replayed.locks;
@@ -103,10 +104,10 @@ TEST(ViewNavigation, AClickOnTheBarGoesToThatPartOfTheLogAndADragFollowsThePoint
     const ReplayedLog replayed = replay_log(log);
     TempDir dir = make_game_dir({{"game.log", log}});
     GameProcess view(dir.path(), {"game.log"}, MORVAT_VIEW_BIN, kViewTitle);
-    auto expect_at = [&](std::int64_t position) {
-        return wait_for_view(view, board_at(log, position), status_line(replayed, position, size));
+    auto expect_at = [&](std::int64_t position, Ms timeout = 3s) {
+        return wait_for_view(view, board_at(log, position), status_line(replayed, position, size), timeout);
     };
-    ASSERT_TRUE(expect_at(0));
+    ASSERT_TRUE(expect_at(0, kViewStartTimeout));
 
     // The track's pixels share the log out evenly, rounded to the nearest byte.
     view.click(kTrackLeft + kTrackWidth / 4, kTrackMiddleY);

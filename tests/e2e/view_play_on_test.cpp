@@ -21,6 +21,7 @@ TEST(ViewPlayOn, BWritesTheLogUpToThePositionShownAndTheGamePlaysOnFromThere) {
     TempDir dir = make_game_dir({{"game.log", log}});
 
     GameProcess view(dir.path(), {"-tgirl", "game.log"}, MORVAT_VIEW_BIN, kViewTitle);
+    ASSERT_TRUE(wait_for_view(view, board_at(log, 0, "-tgirl"), status_line(replayed, 0, size), kViewStartTimeout));
     const std::int64_t here = replayed.locks[3] - 2;  // the fourth block, two bytes before it locks
     const Board shown = board_at(log, here, "-tgirl");
     for (int i = 0; i < 4; ++i) view.tap(XK_Right);

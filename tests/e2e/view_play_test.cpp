@@ -26,7 +26,7 @@ TEST(ViewPlay, SpacePlaysOneByteAFrameToTheEndAndPlusMakesItFaster) {
     const ReplayedLog replayed = replay_log(log);
     TempDir dir = make_game_dir({{"game.log", log}});
     GameProcess view(dir.path(), {"-fps=120", "game.log"}, MORVAT_VIEW_BIN, kViewTitle);
-    ASSERT_TRUE(wait_for_view(view, board_at(log, 0), status_line(replayed, 0, size)));
+    ASSERT_TRUE(wait_for_view(view, board_at(log, 0), status_line(replayed, 0, size), kViewStartTimeout));
 
     // x1 at 120 frames a second: 240 bytes take 240 frames of 8 ms (1000 / 120), no fewer.
     std::size_t mark = view.mark();

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -45,9 +44,10 @@ TEST(ViewStart, AnUnreadableFileOrAWrongCommandLineEndsItBeforeAnyWindow) {
     }
 }
 
-// "frame F: seek A -> B in S us (CPU C us), frame work W us of P us": the -timing lines.
+// "frame F: seek A -> B in S us (CPU C us), frame work W us (CPU X us) of P us": the -timing
+// lines.
 struct SeekTiming {
-    long long micros, cpu_micros, frame_micros, period_micros;
+    long long micros, cpu_micros, frame_micros, frame_cpu_micros, period_micros;
 };
 
 std::vector<SeekTiming> timings_of_seek(const std::string& output, std::int64_t from, std::int64_t to) {
@@ -56,8 +56,11 @@ std::vector<SeekTiming> timings_of_seek(const std::string& output, std::int64_t 
     for (std::string line; std::getline(lines, line);) {
         long long f = 0, t = 0;
         SeekTiming timing{};
-        if (std::sscanf(line.c_str(), "frame %*[0-9]: seek %lld -> %lld in %lld us (CPU %lld us), frame work %lld us of %lld us",
-                        &f, &t, &timing.micros, &timing.cpu_micros, &timing.frame_micros, &timing.period_micros) == 6 &&
+        if (std::sscanf(line.c_str(),
+                        "frame %*[0-9]: seek %lld -> %lld in %lld us (CPU %lld us), frame work %lld us (CPU %lld us) of "
+                        "%lld us",
+                        &f, &t, &timing.micros, &timing.cpu_micros, &timing.frame_micros, &timing.frame_cpu_micros,
+                        &timing.period_micros) == 7 &&
             f == from && t == to)
             found.push_back(timing);
     }
@@ -72,7 +75,7 @@ TEST(ViewStart, AMillionByteLogSeeksFromItsEndToItsStartWithinOneFrame) {
     const std::int64_t last_lock = replayed.locks.back();
     TempDir dir = make_game_dir({{"big.log", log}});
     GameProcess view(dir.path(), {"-timing", "big.log"}, MORVAT_VIEW_BIN, kViewTitle);
-    ASSERT_TRUE(wait_for_view(view, board_at(log, 0), status_line(replayed, 0, size), 10s));
+    ASSERT_TRUE(wait_for_view(view, board_at(log, 0), status_line(replayed, 0, size), kViewStartTimeout));
 
     constexpr int kRounds = 4;
     for (int round = 0; round < kRounds; ++round) {
@@ -86,22 +89,20 @@ TEST(ViewStart, AMillionByteLogSeeksFromItsEndToItsStartWithinOneFrame) {
     view.tap(XK_Escape);
     ASSERT_EQ(view.wait_for_exit(5s), 0);
 
-    // Each seek costs a small part of the 16 ms a frame has at 60 frames a second, every time,
-    // in CPU time. The whole frame it was drawn in (the game's picture, the present) fits in
-    // those 16 ms too, so no frame is missed; by the clock on the wall, since the GL driver draws
-    // in threads of its own, and on a machine shared with other work a frame may lose its
-    // core for a while, so at least one round of each must have made it.
+    // Each seek costs a small part of the 16 ms a frame has at 60 frames a second, and the
+    // whole frame it was drawn in (keys, seek, the game's picture, the bar, the present) needs
+    // less than those 16 ms of CPU time, all threads together: no frame need be missed. The
+    // clock on the wall is only shown: on a machine shared with other work a frame may wait
+    // for a core, whatever it draws.
     for (const auto& [from, to] : {std::pair<std::int64_t, std::int64_t>{0, size}, {size, last_lock}, {last_lock, 0}}) {
         SCOPED_TRACE("seek " + std::to_string(from) + " -> " + std::to_string(to));
         const std::vector<SeekTiming> timings = timings_of_seek(view.output(), from, to);
         ASSERT_EQ(timings.size(), static_cast<std::size_t>(kRounds)) << view.output();
-        long long best_frame = timings.front().frame_micros;
         for (const SeekTiming& t : timings) {
             EXPECT_EQ(t.period_micros, 16000);
             EXPECT_LT(t.cpu_micros, 4000);
-            best_frame = std::min(best_frame, t.frame_micros);
+            EXPECT_LT(t.frame_cpu_micros, t.period_micros) << "by the clock: " << t.frame_micros << " us";
         }
-        EXPECT_LT(best_frame, 16000) << view.output();
     }
 }
 

@@ -19,6 +19,9 @@
 namespace e2e {
 
 constexpr const char* kViewTitle = "Morvat Quob replay viewer";
+// Until the first picture: reading and indexing the log, the window, the GL driver's start (a
+// few seconds in the sanitizer build on a busy machine). Keys sent before it may be lost.
+constexpr Ms kViewStartTimeout = 15s;
 
 // The bar below the game's 1280 x 720 picture: text of scale 2 from x 8; the track (the
 // clickable bar) on y 724 to 739 from x 8, 1264 pixels wide; the status line at y 744, the
