@@ -41,6 +41,14 @@ void begin_frame();  // fixes the deadline and clears to black
 void finish_frame(); // presents and spins until the deadline
 int run_program(int argc, char** argv);
 
+// Starts SDL's video and makes `window` (centred) and its `renderer` (the first driver that
+// works, no vertical sync), as the game starts. On a failure it prints SDL's reason on stdout,
+// as the game does, and returns -1; else 0. The tools that show the game's screen in a window
+// of their own start the same way.
+int open_window(const char* title, int32_t width, int32_t height, uint32_t flags);
+// Destroys the renderer and the window, then quits SDL.
+void close_window();
+
 // SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGQUIT end the game the way the close
 // button does: the handler only notes the signal, and each loop looks at the note after its
 // event pump. caught_signal is 0 until one arrives, then its number. SIGPIPE is ignored: a

@@ -143,12 +143,33 @@ void shut_down()
 {
     save_move_log();
     free_font(main_font);
+    close_window();
+}
+
+} // namespace
+
+int open_window(const char* title, int32_t width, int32_t height, uint32_t flags)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return fail_with_sdl_error("SDL could not initialize!");
+    }
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (window == nullptr) {
+        return fail_with_sdl_error("Window could not be created!");
+    }
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr) {
+        return fail_with_sdl_error("Renderer could not be created!");
+    }
+    return 0;
+}
+
+void close_window()
+{
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
 }
-
-} // namespace
 
 int run_program(int argc, char** argv)
 {
@@ -157,17 +178,8 @@ int run_program(int argc, char** argv)
         return status;
     }
     catch_stop_signals();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return fail_with_sdl_error("SDL could not initialize!");
-    }
-    window = SDL_CreateWindow("SDL Morvat Quob", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width,
-                              screen_height, window_flags);
-    if (window == nullptr) {
-        return fail_with_sdl_error("Window could not be created!");
-    }
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
-        return fail_with_sdl_error("Renderer could not be created!");
+    if (open_window("SDL Morvat Quob", screen_width, screen_height, window_flags) != 0) {
+        return -1;
     }
     fit_picture_to_window();
     open_replay_file();

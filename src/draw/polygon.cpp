@@ -2,7 +2,9 @@
 // triangles around its centre.
 #include "draw/draw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 polygon_shape polygon;
 int32_t polygon_x[polygon_corner_capacity];
@@ -32,18 +34,32 @@ void set_up_square()
 }
 
 // The sum goes on from the frame asked for last, so pictures of a game taken in order cost one
-// step per frame between them; an earlier frame starts again from frame 1.
+// step per frame between them. Sums are noted every square_checkpoint_frames frames on the
+// way, and a frame far from the last one starts from the nearest noted sum before it, so
+// jumping back and forth through a long game costs little. Every sum is still made step by
+// step from frame 1, as the loop makes it, so it rounds the same way.
+constexpr int64_t square_checkpoint_frames = 65536;
+
 double square_radians_in_frame(int64_t frame)
 {
+    static std::vector<double> checkpoints{0.0}; // [k]: the angle in frame k * square_checkpoint_frames + 1
     static int64_t summed_frame = 1;
     static double summed_radians = 0.0;
-    if (frame < summed_frame) {
-        summed_frame = 1;
-        summed_radians = 0.0;
+    const int64_t noted = static_cast<int64_t>(checkpoints.size()) - 1;
+    const int64_t k = std::clamp<int64_t>((frame - 1) / square_checkpoint_frames, 0, noted);
+    const int64_t checkpoint_frame = k * square_checkpoint_frames + 1;
+    if (frame < summed_frame || checkpoint_frame > summed_frame) {
+        summed_frame = checkpoint_frame;
+        summed_radians = checkpoints[static_cast<size_t>(k)];
     }
     while (summed_frame < frame) {
         summed_radians += polygon_angle_step;
         summed_frame++;
+        const int64_t steps = summed_frame - 1;
+        if (steps % square_checkpoint_frames == 0 &&
+            steps / square_checkpoint_frames == static_cast<int64_t>(checkpoints.size())) {
+            checkpoints.push_back(summed_radians);
+        }
     }
     return summed_radians;
 }

@@ -543,6 +543,21 @@ void XServer::release(KeySym keysym) {
     held_.erase(kc);
 }
 
+void XServer::move_pointer(int x, int y) {
+    XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), x, y, CurrentTime);
+    XSync(dpy_, False);
+}
+
+void XServer::press_button() {
+    XTestFakeButtonEvent(dpy_, 1, True, CurrentTime);
+    XSync(dpy_, False);
+}
+
+void XServer::release_button() {
+    XTestFakeButtonEvent(dpy_, 1, False, CurrentTime);
+    XSync(dpy_, False);
+}
+
 void XServer::release_all() {
     if (!dpy_) return;  // the server was killed
     for (KeyCode kc : held_) XTestFakeKeyEvent(dpy_, kc, False, CurrentTime);
@@ -656,7 +671,11 @@ std::string sanitizer_report(const std::string& output) {
 
 GameProcess::GameProcess(const std::filesystem::path& workdir, std::vector<std::string> args,
                          std::string program, XServer& server)
-    : server_(server), workdir_(workdir), argv0_(program) {
+    : GameProcess(workdir, std::move(args), std::move(program), kWindowTitle, server) {}
+
+GameProcess::GameProcess(const std::filesystem::path& workdir, std::vector<std::string> args,
+                         std::string program, std::string window_title, XServer& server)
+    : server_(server), workdir_(workdir), argv0_(program), window_title_(std::move(window_title)) {
     // Everything the child needs is prepared before fork: the parent has threads.
     std::vector<std::string> argv_s{program};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -831,13 +850,13 @@ Window GameProcess::window(Ms timeout) {
     window_ = 0;
     auto started = Clock::now();
     for (;;) {
-        if (Window w = server_.find_window(kWindowTitle, pid_)) return window_ = w;
+        if (Window w = server_.find_window(window_title_, pid_)) return window_ = w;
         if (!running())
             throw std::runtime_error("the game ended (status " + std::to_string(status_.value_or(-1)) +
-                                     ") without a window titled \"" + kWindowTitle +
+                                     ") without a window titled \"" + window_title_ +
                                      "\"; output:\n" + output());
         if (elapsed_ms(started) >= timeout.count())
-            throw std::runtime_error("no viewable window titled \"" + std::string(kWindowTitle) +
+            throw std::runtime_error("no viewable window titled \"" + std::string(window_title_) +
                                      "\" after " + std::to_string(timeout.count()) +
                                      " ms; output:\n" + output());
         std::this_thread::sleep_for(10ms);
@@ -897,6 +916,27 @@ void GameProcess::hold(KeySym k, Ms duration) {
 }
 
 void GameProcess::request_close() { server_.request_close(window()); }
+
+void GameProcess::mouse_press(int x, int y) {
+    focus();
+    const Rect r = window_rect();
+    server_.move_pointer(r.x + x, r.y + y);
+    server_.press_button();
+}
+
+void GameProcess::mouse_move(int x, int y) {
+    const Rect r = window_rect();
+    server_.move_pointer(r.x + x, r.y + y);
+}
+
+void GameProcess::mouse_release() { server_.release_button(); }
+
+void GameProcess::click(int x, int y) {
+    mouse_press(x, y);
+    std::this_thread::sleep_for(30ms);
+    mouse_release();
+    std::this_thread::sleep_for(30ms);
+}
 
 Image GameProcess::screenshot() { return server_.screenshot(window_rect()); }
 

@@ -137,6 +137,12 @@ public:
     void release(KeySym keysym);
     void release_all();  // releases every key pressed here and not yet released
 
+    // The pointer through XTEST, in root coordinates, each followed by XSync: move it, and
+    // press or release the left button where it is.
+    void move_pointer(int x, int y);
+    void press_button();
+    void release_button();
+
     // WM_PROTOCOLS / WM_DELETE_WINDOW client message, as a window manager sends when
     // the user clicks the close button.
     void request_close(Window w) const;
@@ -219,6 +225,11 @@ public:
                          std::vector<std::string> args = {},
                          std::string program = MORVAT_GAME_BIN,
                          XServer& server = XServer::shared());
+    // Another program that opens a window of its own, titled `window_title` (e.g. the
+    // replay viewer, MORVAT_VIEW_BIN); the window functions look for that title.
+    GameProcess(const std::filesystem::path& workdir, std::vector<std::string> args,
+                std::string program, std::string window_title,
+                XServer& server = XServer::shared());
     // Kills the process if it still runs and releases held keys. If the test has failed,
     // first saves failure-screenshot.png and failure-output.txt into the working dir.
     // Fails the test if the output holds a sanitizer report (see sanitizer_report).
@@ -261,6 +272,13 @@ public:
     void hold(KeySym k, Ms duration);  // press, duration, release, 30 ms
     void request_close();              // close request to window()
 
+    // --- the mouse's left button, in window coordinates: press at a point, move there
+    // with the button held, release; click = press and release at one point.
+    void mouse_press(int x, int y);
+    void mouse_move(int x, int y);
+    void mouse_release();
+    void click(int x, int y);
+
     // --- screen, in window coordinates
     Image screenshot();  // the window's area of the screen
     // Polls screenshots about every 20 ms until `pred` holds. If `last` is given it
@@ -281,6 +299,7 @@ private:
     XServer& server_;
     std::filesystem::path workdir_;
     std::string argv0_;
+    std::string window_title_;
     pid_t pid_ = -1;
     int master_fd_ = -1;
     // The parent keeps the terminal's other side open too, so that a program that ends at

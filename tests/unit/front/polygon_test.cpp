@@ -87,16 +87,19 @@ TEST_F(Polygon, GameSquareStandsOnACornerThenOnASideAfterFortyFiveDegrees)
 }
 
 // Pictures of a game ask for frames in any order; each angle must be the sum the game loop
-// reaches by adding one step per frame, to the last bit.
+// reaches by adding one step per frame, to the last bit: forwards, far back, onto and beside
+// the sums kept every 65,536 frames, and far ahead of them.
 TEST_F(Polygon, SquareAngleOfAFrameIsTheLoopsSumInWhateverOrderAsked)
 {
-    std::vector<double> loop_sum(10001);
+    std::vector<double> loop_sum(300002);
     double radians = 0.0;
-    for (int64_t frame = 1; frame <= 10000; frame++) {
+    for (int64_t frame = 1; frame <= 300001; frame++) {
         loop_sum[static_cast<size_t>(frame)] = radians;
         radians += polygon_angle_step;
     }
-    for (const int64_t frame : {1, 500, 2, 500, 10000, 9999, 1, 7000}) {
+    for (const int64_t frame : {1,      500,    2,      500,    10000,  9999,   1,      7000,   300000,
+                                5,      65537,  65536,  65538,  131073, 200000, 1,      300001, 196609,
+                                196608, 250000, 70000,  262145}) {
         EXPECT_EQ(square_radians_in_frame(frame), loop_sum[static_cast<size_t>(frame)]) << "frame " << frame;
     }
 }

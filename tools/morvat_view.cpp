@@ -1,0 +1,611 @@
+// morvat-view: a window to study a game. It shows the game's screen at any position of a
+// move log, drawn by the game's own code, with a bar below it that tells where you are and
+// takes you anywhere: lock by lock, byte by byte, playing, or by a click on the bar. B writes
+// the log up to the position shown, for the game to replay and play on from there.
+//
+//   morvat-view [-longboi] [-tgirl] [-fullscreen] [-fps=N] [-play] [-timing] [FILE]
+//
+// Position i is the first i bytes of FILE carried out, and the window shows what the game's
+// frame i + 1 shows while it replays FILE (see studio/position_picture.h).
+#include "app/app.h"
+#include "app/fps_option.h"
+#include "draw/draw.h"
+#include "game/game.h"
+#include "studio/log_index.h"
+#include "studio/position_picture.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// ---------------------------------------------------------------- options
+
+const char* log_path = "omovelog.txt"; // the log shown, the game's output by default
+int32_t fullscreen_asked;             // -fullscreen: the game's 1920 x 1080 layout, scaled to the desktop
+int32_t play_at_start;                // -play: start playing at once
+int32_t timing_asked;                 // -timing: print how long seeks and frames take
+const char* block_option_name = "";   // the option the game needs to replay the log alike
+
+int usage(const char* problem)
+{
+    std::fprintf(stderr,
+                 "morvat-view: %s\n"
+                 "usage: morvat-view [-longboi] [-tgirl] [-fullscreen] [-fps=N] [-play] [-timing] [FILE]\n",
+                 problem);
+    return 2;
+}
+
+int read_fps_option(const char* argument)
+{
+    int32_t value = 0;
+    if (read_fps_value(argument + 5, &value) != fps_reading::number) {
+        std::fprintf(stderr, "morvat-view: -fps= takes a whole number from 1 to %d, not \"%s\"\n", INT32_MAX,
+                     argument + 5);
+        return usage("see the options below");
+    }
+    fps = value;
+    return 0;
+}
+
+// The options act left to right like the game's; returns 0 when the arguments are sound.
+int read_view_options(int argc, char** argv)
+{
+    const char* file = nullptr;
+    for (int i = 1; i < argc; i++) {
+        const char* argument = argv[i];
+        if (apply_block_option(argument) != block_option::none) {
+            continue;
+        }
+        if (std::strcmp(argument, "-fullscreen") == 0) {
+            fullscreen_asked = 1;
+        } else if (std::strncmp(argument, "-fps=", 5) == 0) {
+            if (const int status = read_fps_option(argument)) {
+                return status;
+            }
+        } else if (std::strcmp(argument, "-play") == 0) {
+            play_at_start = 1;
+        } else if (std::strcmp(argument, "-timing") == 0) {
+            timing_asked = 1;
+        } else if (argument[0] == '-' && argument[1] != '\0') {
+            std::fprintf(stderr, "morvat-view: unknown option \"%s\"\n", argument);
+            return usage("see the options below");
+        } else if (file != nullptr) {
+            return usage("only one FILE can be shown");
+        } else {
+            file = argument;
+        }
+    }
+    if (file != nullptr) {
+        log_path = file;
+    }
+    return 0;
+}
+
+// Read off the rules before the first block spawns: -tgirl wins over -longboi, as in the game.
+void note_block_option()
+{
+    if (block_type_count == 1) {
+        block_option_name = block_type == 1 ? "-tgirl" : "-longboi";
+    }
+}
+
+// ---------------------------------------------------------------- the bar below the game
+
+// The bar's rows, from the top: the track (click or drag on the bar to go there), the status
+// line, the keys, and the last message. Text is the game's font, scaled like the panel's.
+int32_t bar_scale()
+{
+    return screen_width / 640;
+}
+int32_t bar_row_height()
+{
+    return 8 * bar_scale();
+}
+int32_t bar_gap()
+{
+    return 2 * bar_scale();
+}
+int32_t bar_margin()
+{
+    return 4 * bar_scale();
+}
+constexpr int32_t bar_rows = 4;
+int32_t bar_height()
+{
+    return bar_gap() + bar_rows * (bar_row_height() + bar_gap());
+}
+int32_t bar_row_y(int32_t row)
+{
+    return screen_height + bar_gap() + row * (bar_row_height() + bar_gap());
+}
+int32_t track_left()
+{
+    return bar_margin();
+}
+int32_t track_width()
+{
+    return screen_width - 2 * bar_margin();
+}
+
+constexpr const char* help_line = "Left/Right lock  ,/. byte  Home/End  Space play  +/- speed  B play on  Esc quit";
+constexpr const char* click_hint = "Click or drag on the bar to go anywhere.";
+
+char bar_message[128]; // the last message shown in the bar's bottom row
+
+int64_t log_size()
+{
+    return static_cast<int64_t>(log_bytes.size());
+}
+
+// The position a click at x stands for: the track's left end is 0, its right end the log's end.
+int64_t position_at_x(int32_t x)
+{
+    const int64_t along = std::clamp(x - track_left(), 0, track_width());
+    return (along * log_size() + track_width() / 2) / track_width();
+}
+
+int32_t x_of_position(int64_t position)
+{
+    if (log_size() == 0) {
+        return track_left();
+    }
+    return track_left() + static_cast<int32_t>(position * track_width() / log_size());
+}
+
+void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
+{
+    SDL_SetRenderDrawColor(renderer, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, 255);
+    const SDL_Rect rect{x, y, w, h};
+    SDL_RenderFillRect(renderer, &rect);
+}
+
+constexpr uint32_t track_colour = 0x404040;
+constexpr uint32_t played_colour = 0x808080; // the walls' grey
+constexpr uint32_t marker_colour = 0xFFFFFF;
+
+void draw_track()
+{
+    const int32_t y = bar_row_y(0);
+    const int32_t marker = x_of_position(log_position);
+    fill_rect(track_left(), y, track_width(), bar_row_height(), track_colour);
+    fill_rect(track_left(), y, marker - track_left(), bar_row_height(), played_colour);
+    fill_rect(marker - bar_scale(), y, 2 * bar_scale(), bar_row_height(), marker_colour);
+}
+
+// ---------------------------------------------------------------- playing
+
+// Speed steps: 2^speed_step bytes a frame from x1 up to x4096; below 0, one byte every
+// 2^-speed_step frames, down to x1/8.
+constexpr int32_t slowest_speed_step = -3;
+constexpr int32_t fastest_speed_step = 12;
+
+int32_t playing;             // 1 while the log plays on by itself
+int32_t speed_step;          // see above; 0 is the game's replay: one byte a frame
+int32_t frames_to_next_byte; // at the slow speeds, frames left before the next byte
+
+void format_speed(char* text, size_t size)
+{
+    if (speed_step >= 0) {
+        std::snprintf(text, size, "x%d", 1 << speed_step);
+    } else {
+        std::snprintf(text, size, "x1/%d", 1 << -speed_step);
+    }
+}
+
+void draw_status_line()
+{
+    char speed[16];
+    format_speed(speed, sizeof speed);
+    std::snprintf(text_buffer, sizeof text_buffer,
+                  "byte %" PRId64 " of %" PRId64 "  piece %" PRId64 " of %zu  %s  speed %s", log_position, log_size(),
+                  locks_through(log_position) + 1, lock_positions.size() + 1, playing ? "playing" : "paused", speed);
+    draw_text_scaled(text_buffer, bar_margin(), bar_row_y(1), bar_scale());
+}
+
+void draw_view_bar()
+{
+    font = main_font;
+    draw_track();
+    draw_status_line();
+    draw_text_scaled(help_line, bar_margin(), bar_row_y(2), bar_scale());
+    draw_text_scaled(bar_message, bar_margin(), bar_row_y(3), bar_scale());
+}
+
+// ---------------------------------------------------------------- going places
+
+// What the frame did, for -timing. The seek's CPU time is its own thread's: on a busy machine
+// the clock on the wall also counts the time the scheduler gave to other programs.
+int64_t seek_from = -1;   // the position before the frame's first seek, -1 for none
+int64_t seek_micros;      // time spent seeking in this frame, by the clock
+int64_t seek_cpu_micros;  // CPU time spent seeking in this frame
+uint64_t counter_hz;      // SDL's performance counter ticks a second
+
+int64_t micros_since(uint64_t start)
+{
+    return static_cast<int64_t>((SDL_GetPerformanceCounter() - start) * 1000000 / counter_hz);
+}
+
+int64_t cpu_micros(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+int64_t thread_cpu_micros()
+{
+    return cpu_micros(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// All threads: the GL driver draws the picture in threads of its own.
+int64_t process_cpu_micros()
+{
+    return cpu_micros(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+void go_to(int64_t position)
+{
+    if (seek_from < 0) {
+        seek_from = log_position;
+    }
+    const uint64_t start = SDL_GetPerformanceCounter();
+    const int64_t cpu_start = thread_cpu_micros();
+    seek_log_position(position);
+    seek_cpu_micros += thread_cpu_micros() - cpu_start;
+    seek_micros += micros_since(start);
+}
+
+void go_to_next_lock()
+{
+    go_to(next_lock_position(log_position));
+}
+
+void go_to_previous_lock()
+{
+    go_to(previous_lock_position(log_position));
+}
+
+// Stepping is for looking closely: it stops the play.
+void step_forward()
+{
+    playing = 0;
+    go_to(log_position + 1);
+}
+
+void step_back()
+{
+    playing = 0;
+    go_to(log_position - 1);
+}
+
+void go_to_start()
+{
+    go_to(0);
+}
+
+void go_to_end()
+{
+    go_to(log_size());
+}
+
+void play_or_pause()
+{
+    if (!playing && log_position == log_size()) {
+        go_to(0); // at the end, play starts again from the start
+    }
+    playing = !playing;
+    frames_to_next_byte = 0;
+}
+
+void play_faster()
+{
+    speed_step = std::min(speed_step + 1, fastest_speed_step);
+}
+
+void play_slower()
+{
+    speed_step = std::max(speed_step - 1, slowest_speed_step);
+}
+
+// One frame of play: like the game's replay, bytes are carried out after the frame's keys.
+void play_on()
+{
+    if (!playing) {
+        return;
+    }
+    if (speed_step < 0) {
+        if (frames_to_next_byte > 0) {
+            frames_to_next_byte--;
+            return;
+        }
+        frames_to_next_byte = (1 << -speed_step) - 1;
+    }
+    seek_log_position(log_position + (speed_step >= 0 ? 1 << speed_step : 1));
+    if (log_position == log_size()) {
+        playing = 0;
+        std::printf("End of the log: paused at byte %" PRId64 ".\n", log_position);
+        std::fflush(stdout);
+    }
+}
+
+// ---------------------------------------------------------------- play on from here (B)
+
+// Creates `name` only when no file of that name exists, and writes the first `count` bytes of
+// the log into it. Returns 0, EEXIST when the name is taken, or the errno of what failed.
+int write_log_prefix(const char* name, int64_t count)
+{
+    FILE* file = std::fopen(name, "wbx");
+    if (file == nullptr) {
+        return errno;
+    }
+    const size_t size = static_cast<size_t>(count);
+    errno = 0;
+    int error = std::fwrite(log_bytes.data(), 1, size, file) == size ? 0 : (errno != 0 ? errno : EIO);
+    if (std::fclose(file) != 0 && error == 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+        std::remove(name); // half a log would replay to another position
+    }
+    return error;
+}
+
+void say(const char* screen_text, const std::string& stdout_text)
+{
+    std::snprintf(bar_message, sizeof bar_message, "%s", screen_text);
+    std::printf("%s\n", stdout_text.c_str());
+    std::fflush(stdout);
+}
+
+std::string game_command()
+{
+    return *block_option_name != '\0' ? std::string("morvat-quob ") + block_option_name : "morvat-quob";
+}
+
+// The game replays "imovelog.txt" and then takes the keyboard, so that is the file to write.
+// One already there is never replaced: the log goes to a new "playon-<position>.txt" instead.
+void write_play_on_log()
+{
+    const int64_t count = log_position;
+    const std::string bytes = "the first " + std::to_string(count) + " bytes of \"" + log_path + "\"";
+    int error = write_log_prefix("imovelog.txt", count);
+    if (error == 0) {
+        char screen[128];
+        std::snprintf(screen, sizeof screen, "Wrote imovelog.txt: run %s here to play on from byte %" PRId64,
+                      game_command().c_str(), count);
+        say(screen, "Wrote " + bytes + " to \"imovelog.txt\". To play on from byte " + std::to_string(count) +
+                        ", start the game in this directory (" + game_command() +
+                        "): it replays \"imovelog.txt\", then takes the keyboard.");
+        return;
+    }
+    std::string name;
+    for (int32_t attempt = 1; error == EEXIST && attempt <= 100; attempt++) {
+        name = "playon-" + std::to_string(count) + (attempt > 1 ? "-" + std::to_string(attempt) : "") + ".txt";
+        error = write_log_prefix(name.c_str(), count);
+    }
+    if (error != 0) {
+        const std::string why = std::string("Could not write ") + (name.empty() ? "imovelog.txt" : name) + ": " +
+                                std::strerror(error);
+        say(why.c_str(), why);
+        return;
+    }
+    const std::string screen = "Wrote " + name + " (imovelog.txt exists): copy it to imovelog.txt";
+    say(screen.c_str(), "\"imovelog.txt\" is there already and stays as it is. Wrote " + bytes + " to \"" + name +
+                            "\". To play on from byte " + std::to_string(count) + ", copy it to \"imovelog.txt\" and " +
+                            "start the game in this directory (" + game_command() + ").");
+}
+
+// ---------------------------------------------------------------- keys and the mouse
+
+void quit_view()
+{
+    running = 0;
+}
+
+struct view_key {
+    SDL_Keycode key;
+    int32_t repeats; // 1: a key held down acts again at the keyboard's repeat rate
+    void (*action)();
+};
+
+// '+' is Shift and '=' on many keyboards, and SDL names the key by its '='.
+constexpr view_key view_keys[] = {
+    {SDLK_RIGHT, 1, go_to_next_lock},
+    {SDLK_LEFT, 1, go_to_previous_lock},
+    {SDLK_PERIOD, 1, step_forward},
+    {SDLK_COMMA, 1, step_back},
+    {SDLK_HOME, 0, go_to_start},
+    {SDLK_END, 0, go_to_end},
+    {SDLK_SPACE, 0, play_or_pause},
+    {SDLK_PLUS, 1, play_faster},
+    {SDLK_EQUALS, 1, play_faster},
+    {SDLK_KP_PLUS, 1, play_faster},
+    {SDLK_MINUS, 1, play_slower},
+    {SDLK_KP_MINUS, 1, play_slower},
+    {SDLK_b, 0, write_play_on_log},
+    {SDLK_ESCAPE, 0, quit_view},
+};
+
+void handle_view_key(const SDL_KeyboardEvent& key)
+{
+    for (const view_key& entry : view_keys) {
+        if (entry.key == key.keysym.sym && (key.repeat == 0 || entry.repeats)) {
+            entry.action();
+            return;
+        }
+    }
+}
+
+int32_t dragging; // 1 while the left button, pressed on the bar, is held
+
+void handle_view_event()
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        running = 0;
+        break;
+    case SDL_KEYDOWN:
+        handle_view_key(event.key);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.y >= screen_height) {
+            dragging = 1;
+            go_to(position_at_x(event.button.x));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (dragging) {
+            go_to(position_at_x(event.motion.x));
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            dragging = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- the frame loop
+
+int64_t frames_shown;
+int64_t worst_frame_micros;
+
+// Sleeps through most of the wait, so a viewer left open costs little, and spins the last
+// millisecond to keep the game's pacing.
+void wait_for_frame_deadline()
+{
+    const int32_t left = frame_deadline_ticks - static_cast<int32_t>(SDL_GetTicks());
+    if (left > 1) {
+        SDL_Delay(static_cast<uint32_t>(left - 1));
+    }
+    while (static_cast<int32_t>(SDL_GetTicks()) < frame_deadline_ticks) {
+    }
+}
+
+// The frame's work is everything but the wait: keys, seeks, drawing and the present. Its CPU
+// time, all threads together, is what it needs of the machine; the clock also counts the time
+// other programs had.
+void report_frame_timing(int64_t work_micros, int64_t work_cpu_micros)
+{
+    worst_frame_micros = std::max(worst_frame_micros, work_micros);
+    if (timing_asked && seek_from >= 0) {
+        std::printf("frame %" PRId64 ": seek %" PRId64 " -> %" PRId64 " in %" PRId64 " us (CPU %" PRId64
+                    " us), frame work %" PRId64 " us (CPU %" PRId64 " us) of %d us\n",
+                    frames_shown, seek_from, log_position, seek_micros, seek_cpu_micros, work_micros,
+                    work_cpu_micros, frame_delay_ms * 1000);
+        std::fflush(stdout);
+    }
+    seek_from = -1;
+    seek_micros = 0;
+    seek_cpu_micros = 0;
+}
+
+void run_view_frame()
+{
+    frame_start_ticks = static_cast<int32_t>(SDL_GetTicks());
+    frame_deadline_ticks = frame_start_ticks + frame_delay_ms;
+    const uint64_t work_start = SDL_GetPerformanceCounter();
+    const int64_t work_cpu_start = process_cpu_micros();
+    while (SDL_PollEvent(&event)) {
+        handle_view_event();
+    }
+    play_on();
+    draw_position_picture(log_position, fps);
+    draw_view_bar();
+    SDL_RenderPresent(renderer);
+    frames_shown++;
+    report_frame_timing(micros_since(work_start), process_cpu_micros() - work_cpu_start);
+    wait_for_frame_deadline();
+}
+
+void view_loop()
+{
+    frame_delay_ms = 1000 / fps;
+    playing = play_at_start;
+    running = 1;
+    while (running) {
+        run_view_frame();
+    }
+    if (timing_asked) {
+        std::printf("frames %" PRId64 ", worst frame work %" PRId64 " us\n", frames_shown, worst_frame_micros);
+    }
+}
+
+// ---------------------------------------------------------------- start and end
+
+int open_log()
+{
+    const std::string problem = read_log_file(log_path);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "morvat-view: %s\n", problem.c_str());
+        return 1;
+    }
+    rules_messages = 0;
+    note_block_option();
+    spawn_block();
+    const uint64_t start = SDL_GetPerformanceCounter();
+    index_log();
+    std::printf("Opened \"%s\": %" PRId64 " bytes, %zu locks (indexed in %" PRId64 " ms).\n", log_path, log_size(),
+                lock_positions.size(), micros_since(start) / 1000);
+    std::fflush(stdout);
+    seek_log_position(0);
+    return 0;
+}
+
+int open_view_window()
+{
+    if (fullscreen_asked) {
+        screen_width = fullscreen_screen_width;
+        screen_height = fullscreen_screen_height;
+    }
+    // Fullscreen, the window is the desktop (asked for at the game's fullscreen size, which is
+    // what it stays without a window manager), and SDL scales the picture and the bar to fit.
+    const uint32_t flags = fullscreen_asked ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    const int32_t window_height = fullscreen_asked ? screen_height : screen_height + bar_height();
+    if (open_window("Morvat Quob replay viewer", screen_width, window_height, flags) != 0) {
+        return 1;
+    }
+    if (fullscreen_asked) {
+        SDL_RenderSetLogicalSize(renderer, screen_width, screen_height + bar_height());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const int status = read_view_options(argc, argv)) {
+        return status;
+    }
+    counter_hz = SDL_GetPerformanceFrequency();
+    if (const int status = open_log()) {
+        return status;
+    }
+    const char* font_path = find_font_image(argv[0]);
+    if (font_path == nullptr) {
+        std::fprintf(stderr, "morvat-view: cannot find the game's font image \"font/FreeBASIC Font 8.bmp\"\n");
+        return 1;
+    }
+    if (open_view_window() != 0) {
+        return 1;
+    }
+    if (set_up_position_pictures(font_path) == 0) {
+        close_window();
+        return 1;
+    }
+    std::snprintf(bar_message, sizeof bar_message, "%s", click_hint);
+    view_loop();
+    finish_position_pictures();
+    close_window();
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

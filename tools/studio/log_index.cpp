@@ -1,0 +1,121 @@
+// Seeking in a move log: kept snapshots of the rules and the positions of the locks.
+#include "studio/log_index.h"
+
+#include "input/input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+std::vector<unsigned char> log_bytes;
+int64_t log_position;
+int64_t snapshot_interval;
+std::vector<game_snapshot> kept_snapshots;
+std::vector<int64_t> lock_positions;
+
+std::string read_log_file(const char* path)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return std::string("cannot open \"") + path + "\": " + std::strerror(errno);
+    }
+    log_bytes.clear();
+    unsigned char chunk[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        log_bytes.insert(log_bytes.end(), chunk, chunk + got);
+    }
+    const int failed = std::ferror(file);
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        log_bytes.clear();
+        return std::string("cannot read \"") + path + "\": " + std::strerror(error);
+    }
+    return "";
+}
+
+int64_t snapshot_interval_for(int64_t log_size)
+{
+    const int64_t spread = (log_size + max_kept_snapshots - 1) / max_kept_snapshots;
+    return std::max(min_snapshot_interval, spread);
+}
+
+namespace {
+
+int64_t log_size()
+{
+    return static_cast<int64_t>(log_bytes.size());
+}
+
+void carry_out_log_up_to(int64_t position)
+{
+    for (; log_position < position; log_position++) {
+        carry_out_replayed_byte(log_bytes[static_cast<size_t>(log_position)]);
+    }
+}
+
+} // namespace
+
+void index_log()
+{
+    snapshot_interval = snapshot_interval_for(log_size());
+    kept_snapshots.clear();
+    lock_positions.clear();
+    kept_snapshots.reserve(static_cast<size_t>(log_size() / snapshot_interval + 1));
+    kept_snapshots.push_back(take_game_snapshot());
+    log_position = 0;
+    while (log_position < log_size()) {
+        const int32_t locked_before = blocks_locked;
+        carry_out_replayed_byte(log_bytes[static_cast<size_t>(log_position)]);
+        log_position++;
+        if (blocks_locked != locked_before) {
+            lock_positions.push_back(log_position);
+        }
+        if (log_position % snapshot_interval == 0) {
+            kept_snapshots.push_back(take_game_snapshot());
+        }
+    }
+}
+
+void seek_log_position(int64_t position)
+{
+    position = std::clamp<int64_t>(position, 0, log_size());
+    const int64_t kept = position / snapshot_interval;
+    const int64_t kept_position = kept * snapshot_interval;
+    // Going on from where the rules are is the shorter way whenever they stand between the
+    // kept snapshot and the position.
+    if (position < log_position || log_position < kept_position) {
+        note_move_log_rewind();
+        restore_game_snapshot(kept_snapshots[static_cast<size_t>(kept)]);
+        log_position = kept_position;
+    }
+    carry_out_log_up_to(position);
+}
+
+int64_t next_lock_position(int64_t position)
+{
+    const auto next = std::upper_bound(lock_positions.begin(), lock_positions.end(), position);
+    return next == lock_positions.end() ? log_size() : *next;
+}
+
+int64_t previous_lock_position(int64_t position)
+{
+    const auto next = std::lower_bound(lock_positions.begin(), lock_positions.end(), position);
+    return next == lock_positions.begin() ? 0 : *(next - 1);
+}
+
+int64_t locks_through(int64_t position)
+{
+    return std::upper_bound(lock_positions.begin(), lock_positions.end(), position) - lock_positions.begin();
+}
+
+void close_log_index()
+{
+    log_bytes = {};
+    kept_snapshots = {};
+    lock_positions = {};
+    log_position = 0;
+    snapshot_interval = 0;
+}

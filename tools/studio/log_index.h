@@ -1,0 +1,53 @@
+// A move log opened for going back and forth through its game: the rules can be put at any
+// position of the log (the first i bytes carried out) at once, forwards or backwards.
+//
+// One pass at opening carries out the whole log, keeps a snapshot of the whole rules state
+// every `snapshot_interval` bytes and notes where each block locked. A seek then restores the
+// nearest snapshot at or before the position and carries out at most snapshot_interval - 1
+// bytes (or goes on from where the rules are, when that is nearer).
+//
+// The move log's characters need no snapshot: the replay only ever appends to the log, so
+// the characters below a snapshot's move_count are those the same replay recorded there, and
+// a seek writes the same characters again above it.
+//
+// Headless: it links the rules alone.
+#pragma once
+
+#include "game/game.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern std::vector<unsigned char> log_bytes;     // the whole log, as read from its file
+extern int64_t log_position;                     // bytes of the log the rules have carried out
+extern int64_t snapshot_interval;                // bytes between two kept snapshots
+extern std::vector<game_snapshot> kept_snapshots; // [k]: the rules at position k * snapshot_interval
+extern std::vector<int64_t> lock_positions;      // the position just after each lock, ascending
+
+// Reads the whole file into log_bytes. Returns "" on success, else why it failed.
+std::string read_log_file(const char* path);
+
+// Snapshots every this many bytes: at least min_snapshot_interval, and more for a log so long
+// that max_kept_snapshots would not do, so memory stays bounded (a snapshot is about 16 KiB).
+constexpr int64_t min_snapshot_interval = 4096;
+constexpr int64_t max_kept_snapshots = 1024;
+int64_t snapshot_interval_for(int64_t log_size);
+
+// The one pass over log_bytes, from the rules' state now, which is taken as position 0 (the
+// caller has reset the rules, applied the block options and spawned the first block). Leaves
+// the rules at the end of the log.
+void index_log();
+
+// Puts the rules at `position` (clamped to 0 .. log size).
+void seek_log_position(int64_t position);
+
+// Where the arrows go: the first lock position after `position`, or the end of the log when
+// no lock comes later; the last lock position before it, or 0.
+int64_t next_lock_position(int64_t position);
+int64_t previous_lock_position(int64_t position);
+// Locks at or before `position`: the block in play there is block number this + 1.
+int64_t locks_through(int64_t position);
+
+// Forgets the log and its index (for tests that open several logs).
+void close_log_index();
