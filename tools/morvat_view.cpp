@@ -483,11 +483,12 @@ int64_t worst_frame_micros;
 // millisecond to keep the game's pacing.
 void wait_for_frame_deadline()
 {
-    const int32_t left = frame_deadline_ticks - static_cast<int32_t>(SDL_GetTicks());
+    // Wrap-safe, as the game's own wait: the difference of two tick readings, taken as signed.
+    const int32_t left = static_cast<int32_t>(frame_deadline_ticks - SDL_GetTicks());
     if (left > 1) {
         SDL_Delay(static_cast<uint32_t>(left - 1));
     }
-    while (static_cast<int32_t>(SDL_GetTicks()) < frame_deadline_ticks) {
+    while (!deadline_reached(SDL_GetTicks(), frame_deadline_ticks)) {
     }
 }
 
@@ -511,8 +512,8 @@ void report_frame_timing(int64_t work_micros, int64_t work_cpu_micros)
 
 void run_view_frame()
 {
-    frame_start_ticks = static_cast<int32_t>(SDL_GetTicks());
-    frame_deadline_ticks = frame_start_ticks + frame_delay_ms;
+    frame_start_ticks = SDL_GetTicks();
+    frame_deadline_ticks = frame_start_ticks + static_cast<uint32_t>(frame_delay_ms);
     const uint64_t work_start = SDL_GetPerformanceCounter();
     const int64_t work_cpu_start = process_cpu_micros();
     while (SDL_PollEvent(&event)) {

@@ -87,7 +87,6 @@ void seek_log_position(int64_t position)
     // Going on from where the rules are is the shorter way whenever they stand between the
     // kept snapshot and the position.
     if (position < log_position || log_position < kept_position) {
-        note_move_log_rewind();
         restore_game_snapshot(kept_snapshots[static_cast<size_t>(kept)]);
         log_position = kept_position;
     }
