@@ -47,7 +47,10 @@ expected_tree() {
 644 share/metainfo/$app.metainfo.xml
 644 share/morvat-quob/font/FreeBASIC Font 8.bmp
 LIST
-  if [ "$has_view" = 1 ]; then echo "755 bin/morvat-view"; fi
+  if [ "$has_view" = 1 ]; then
+    echo "755 bin/morvat-view"
+    echo "644 share/man/man1/morvat-view.1.gz"
+  fi
 }
 
 check_tree() {  # ROOT WHAT
@@ -85,20 +88,31 @@ grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$root/share/metainfo/$
   fail "the metainfo has no release entry for version $version"
 
 # 4. The manual pages render without a warning and tell a player what the README tells.
+#    Each page is found by its name and must mention the listed texts (spaces squeezed).
 for page in "$root"/share/man/man*/*.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man warns about ${page##*/}: $warnings"
 done
-MANWIDTH=80 MANPAGER=cat man -M "$root/share/man" morvat-quob 2>/dev/null | col -bx | tr -s " \n" "  " >"$work/game.txt"
-for text in "MORVAT-QUOB(6)" "-longboi" "-tgirl" "-fullscreen" "-fps=N" "Esc" "W or Up" "S or Down" \
-            "Hold" "imovelog.txt" "omovelog.txt" "~/.local/share/morvat-quob/" "XDG_DATA_HOME" \
-            "EXIT STATUS" "255" "morvat-replay(1)"; do
-  grep -qF -- "$text" "$work/game.txt" || fail "'man morvat-quob' does not mention '$text'"
-done
-MANWIDTH=80 MANPAGER=cat man -M "$root/share/man" morvat-replay 2>/dev/null | col -bx | tr -s " \n" "  " >"$work/replay.txt"
-for text in "MORVAT-REPLAY(1)" "-o OUT" "back_to_back" "EXIT STATUS" "Usage error"; do
-  grep -qF -- "$text" "$work/replay.txt" || fail "'man morvat-replay' does not mention '$text'"
-done
+check_man_page() {  # NAME TEXT...
+  local name=$1 text
+  shift
+  MANWIDTH=80 MANPAGER=cat man -M "$root/share/man" "$name" 2>/dev/null | col -bx | tr -s " \n" "  " >"$work/$name.txt"
+  for text in "$@"; do
+    grep -qF -- "$text" "$work/$name.txt" || fail "'man $name' does not mention '$text'"
+  done
+}
+check_man_page morvat-quob "MORVAT-QUOB(6)" "-longboi" "-tgirl" "-fullscreen" "-fps=N" "Esc" "W or Up" \
+  "S or Down" "Hold" "imovelog.txt" "omovelog.txt" "~/.local/share/morvat-quob/" "XDG_DATA_HOME" \
+  "unsaved-movelog.txt" "unsaved-movelog-9.txt" "recovered-movelog-YYYY-MM-DD-HHMMSS.txt" \
+  "SIGHUP" "SIGQUIT" "SIGPIPE" "X connection to :0 broken" "EXIT STATUS" "255" \
+  "morvat-replay(1)" "morvat-view(1)"
+check_man_page morvat-replay "MORVAT-REPLAY(1)" "-o OUT" "-at N" "-pieces" "-png OUT" "-gif OUT" \
+  "-delay MS" "-fps=N" "-fullscreen" "back_to_back" "byte block rows score lines combo back_to_back" \
+  "What the log cannot tell" "EXIT STATUS" "Usage error" "morvat-view(1)"
+if [ "$has_view" = 1 ]; then
+  check_man_page morvat-view "MORVAT-VIEW(1)" "-play" "-timing" "-fps=N" "Right / Left" "Home / End" \
+    "Space" "imovelog.txt" "playon-" "byte 1283 of 3000" "EXIT STATUS" "morvat-replay(1)"
+fi
 
 # 5. Each icon is a PNG of its size showing the walls and all seven block colours on black.
 want_colours=$(printf '%s\n' 0,0,0 128,128,128 0,255,255 255,0,255 255,0,0 0,0,255 255,255,0 255,127,0 0,255,0 | sort)
