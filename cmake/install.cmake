@@ -140,7 +140,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "like, and lock it by moving it down onto the stack. The game never ends, ten\n"
     "save slots keep games in memory, and every command is written to a move log\n"
     "that a later run replays exactly. morvat-replay checks a move log without a\n"
-    "window.")
+    "window and draws pictures and animations of it; morvat-view steps, seeks and\n"
+    "plays through it in a window.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://morvatquob.example.org/")
 set(CPACK_STRIP_FILES ON)
