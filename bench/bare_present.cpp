@@ -62,8 +62,8 @@ double other_process_cpu_ms(const char* pid)
     unsigned long user_ticks = 0;
     unsigned long system_ticks = 0;
     // Fields 14 and 15, after the command name in parentheses.
-    const int read = std::fscanf(stat, "%*d (%*[^)]) %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
-                                 &user_ticks, &system_ticks);
+    const int read = std::fscanf(stat, "%*d (%*[^)]) %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user_ticks,
+                                 &system_ticks);
     std::fclose(stat);
     return read == 2 ? (user_ticks + system_ticks) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK)) : -1;
 }
@@ -95,8 +95,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("SDL bare present", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, flags);
+    SDL_Window* window =
+        SDL_CreateWindow("SDL bare present", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (window == nullptr) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
         return 1;
@@ -144,8 +144,8 @@ int main(int argc, char** argv)
     const double cpu_ms = process_cpu_ms() - cpu_start;
     const double xserver_end = xserver_pid != nullptr ? other_process_cpu_ms(xserver_pid) : -1;
     std::printf("frames=%ld seconds=%.3f fps=%.1f cpu_ms_per_frame=%.3f vmhwm_kb=%ld renderer=%s gl=%s\n", frames,
-                elapsed, elapsed > 0 ? frames / elapsed : 0.0, frames > 0 ? cpu_ms / frames : 0.0,
-                peak_resident_kb(), info.name, gl_name);
+                elapsed, elapsed > 0 ? frames / elapsed : 0.0, frames > 0 ? cpu_ms / frames : 0.0, peak_resident_kb(),
+                info.name, gl_name);
     if (xserver_start >= 0 && xserver_end >= 0 && frames > 0) {
         std::printf("xserver_cpu_ms_per_frame=%.3f\n", (xserver_end - xserver_start) / frames);
     }

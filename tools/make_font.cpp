@@ -31,7 +31,7 @@ constexpr int kImageHeight = kCell;
 
 struct Glyph {
     char ch;
-    std::array<std::string_view, kCell> rows;  // '#' lit, '.' unlit
+    std::array<std::string_view, kCell> rows; // '#' lit, '.' unlit
 };
 
 // clang-format off
@@ -800,7 +800,8 @@ constexpr std::array<Glyph, kGlyphCount> kGlyphs = {{
 // clang-format on
 
 // Describes a character for error messages: 'A' or code 127.
-void describe(std::FILE* out, int code) {
+void describe(std::FILE* out, int code)
+{
     if (code >= kFirstChar && code <= kLastChar) {
         std::fprintf(out, "'%c' (code %d)", static_cast<char>(code), code);
     } else {
@@ -810,7 +811,8 @@ void describe(std::FILE* out, int code) {
 
 // Checks every glyph: in code order, exactly kCell rows of exactly kCell
 // characters, each '#' or '.'. Reports each fault on stderr.
-bool table_is_valid() {
+bool table_is_valid()
+{
     bool ok = true;
     for (int i = 0; i < kGlyphCount; ++i) {
         const Glyph& g = kGlyphs[static_cast<std::size_t>(i)];
@@ -846,12 +848,14 @@ bool table_is_valid() {
     return ok;
 }
 
-void put_u16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+void put_u16(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
     out.push_back(static_cast<std::uint8_t>(v & 0xFFu));
     out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFFu));
 }
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
     put_u16(out, v & 0xFFFFu);
     put_u16(out, (v >> 16) & 0xFFFFu);
 }
@@ -859,7 +863,8 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 // Builds the whole BMP file in memory: a 14-byte file header, a 40-byte
 // info header, then 24-bit BGR pixels, bottom row first, each row padded
 // to a multiple of 4 bytes.
-std::vector<std::uint8_t> build_bmp() {
+std::vector<std::uint8_t> build_bmp()
+{
     constexpr std::uint32_t kHeaderBytes = 14 + 40;
     constexpr std::uint32_t kRowBytes = (kImageWidth * 3 + 3) / 4 * 4;
     constexpr std::uint32_t kPixelBytes = kRowBytes * kImageHeight;
@@ -870,32 +875,32 @@ std::vector<std::uint8_t> build_bmp() {
     // File header.
     out.push_back('B');
     out.push_back('M');
-    put_u32(out, kHeaderBytes + kPixelBytes);  // file size
-    put_u16(out, 0);                           // reserved
-    put_u16(out, 0);                           // reserved
-    put_u32(out, kHeaderBytes);                // offset of the pixels
+    put_u32(out, kHeaderBytes + kPixelBytes); // file size
+    put_u16(out, 0);                          // reserved
+    put_u16(out, 0);                          // reserved
+    put_u32(out, kHeaderBytes);               // offset of the pixels
 
     // Info header.
-    put_u32(out, 40);            // size of this header
-    put_u32(out, kImageWidth);   // width
-    put_u32(out, kImageHeight);  // height; positive means bottom-up rows
-    put_u16(out, 1);             // colour planes
-    put_u16(out, 24);            // bits per pixel
-    put_u32(out, 0);             // no compression
-    put_u32(out, kPixelBytes);   // size of the pixel data
-    put_u32(out, 2835);          // 72 dots per inch, horizontally
-    put_u32(out, 2835);          // and vertically
-    put_u32(out, 0);             // colours in the palette: none
-    put_u32(out, 0);             // important colours: all
+    put_u32(out, 40);           // size of this header
+    put_u32(out, kImageWidth);  // width
+    put_u32(out, kImageHeight); // height; positive means bottom-up rows
+    put_u16(out, 1);            // colour planes
+    put_u16(out, 24);           // bits per pixel
+    put_u32(out, 0);            // no compression
+    put_u32(out, kPixelBytes);  // size of the pixel data
+    put_u32(out, 2835);         // 72 dots per inch, horizontally
+    put_u32(out, 2835);         // and vertically
+    put_u32(out, 0);            // colours in the palette: none
+    put_u32(out, 0);            // important colours: all
 
     for (int y = kImageHeight - 1; y >= 0; --y) {
         for (int x = 0; x < kImageWidth; ++x) {
             const Glyph& g = kGlyphs[static_cast<std::size_t>(x / kCell)];
             const bool lit = g.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x % kCell)] == '#';
             const std::uint8_t v = lit ? 255 : 0;
-            out.push_back(v);  // blue
-            out.push_back(v);  // green
-            out.push_back(v);  // red
+            out.push_back(v); // blue
+            out.push_back(v); // green
+            out.push_back(v); // red
         }
         for (std::uint32_t pad = kImageWidth * 3; pad < kRowBytes; ++pad) {
             out.push_back(0);
@@ -904,7 +909,8 @@ std::vector<std::uint8_t> build_bmp() {
     return out;
 }
 
-bool write_file(const char* path, const std::vector<std::uint8_t>& bytes) {
+bool write_file(const char* path, const std::vector<std::uint8_t>& bytes)
+{
     std::FILE* f = std::fopen(path, "wb");
     if (f == nullptr) {
         std::perror(path);
@@ -923,9 +929,10 @@ bool write_file(const char* path, const std::vector<std::uint8_t>& bytes) {
     return wrote && closed;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_font OUTPUT.bmp\n");
         return 2;

@@ -25,19 +25,12 @@
 namespace {
 
 constexpr int kCells = 8;
-constexpr std::uint32_t kWallGrey = 0x808080;  // the game's side walls
+constexpr std::uint32_t kWallGrey = 0x808080; // the game's side walls
 constexpr std::uint32_t kBlack = 0x000000;
 
 // '#' wall, '.' empty, a letter: a cell of that block type.
 constexpr std::array<std::string_view, kCells> kPicture = {
-    "#.TTT..#",
-    "#..T...#",
-    "#......#",
-    "#.SS.LL#",
-    "#SS..ZL#",
-    "#J..ZZL#",
-    "#JJJZOO#",
-    "#IIIIOO#",
+    "#.TTT..#", "#..T...#", "#......#", "#.SS.LL#", "#SS..ZL#", "#J..ZZL#", "#JJJZOO#", "#IIIIOO#",
 };
 
 std::uint32_t block_colour(char letter)

@@ -72,7 +72,10 @@ constexpr int x_span = 16; // x from -4 to 11
 constexpr int y_span = 28; // y from -4 to 23
 constexpr int state_count = 4 * x_span * y_span;
 
-int state_of(int turn, int x, int y) { return (turn * y_span + (y + 4)) * x_span + (x + 4); }
+int state_of(int turn, int x, int y)
+{
+    return (turn * y_span + (y + 4)) * x_span + (x + 4);
+}
 
 struct route {
     std::string commands; // from where the block stands to its resting place, lock not included
@@ -114,8 +117,11 @@ route choose_route(random_source& random)
             char command;
             int turn, dx, dy;
         };
-        const move moves[] = {{'S', turn, 0, 1},  {'A', turn, -1, 0}, {'D', turn, 1, 0},
-                              {'X', (turn + 1) % 4, 0, 0}, {'Z', (turn + 3) % 4, 0, 0}};
+        const move moves[] = {{'S', turn, 0, 1},
+                              {'A', turn, -1, 0},
+                              {'D', turn, 1, 0},
+                              {'X', (turn + 1) % 4, 0, 0},
+                              {'Z', (turn + 3) % 4, 0, 0}};
         for (const move& m : moves) {
             if (m.command != 'S' && y != main_block.y) {
                 break; // below the starting row the block only goes down

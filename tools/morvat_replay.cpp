@@ -25,17 +25,17 @@ namespace {
 
 constexpr int32_t default_picture_fps = 60;
 constexpr int32_t default_delay_ms = 500;
-constexpr int32_t shortest_delay_ms = 10;     // one hundredth of a second, the GIF's unit
-constexpr int32_t longest_delay_ms = 655350;  // 65535 hundredths, the most a GIF holds
+constexpr int32_t shortest_delay_ms = 10;    // one hundredth of a second, the GIF's unit
+constexpr int32_t longest_delay_ms = 655350; // 65535 hundredths, the most a GIF holds
 
 struct options {
     const char* input = nullptr;
     const char* output = nullptr;
     bool stop_given = false;
-    long long stop_at = 0;       // -at: bytes to carry out
-    bool pieces = false;         // -pieces: a line per lock instead of the report
-    const char* png = nullptr;   // -png: the screen at the end
-    const char* gif = nullptr;   // -gif: the screen at the start, at every lock and at the end
+    long long stop_at = 0;     // -at: bytes to carry out
+    bool pieces = false;       // -pieces: a line per lock instead of the report
+    const char* png = nullptr; // -png: the screen at the end
+    const char* gif = nullptr; // -gif: the screen at the start, at every lock and at the end
     int32_t delay_ms = default_delay_ms;
     int32_t fps = default_picture_fps;
 };
@@ -80,8 +80,8 @@ int read_fps_option(const char* argument, options* chosen)
 {
     int32_t value = 0;
     if (read_fps_value(argument + 5, &value) == fps_reading::out_of_range) {
-        const std::string problem = std::string("fps value \"") + (argument + 5) +
-                                    "\" refused: it must be a whole number from 1 to 2147483647";
+        const std::string problem =
+            std::string("fps value \"") + (argument + 5) + "\" refused: it must be a whole number from 1 to 2147483647";
         return usage(problem.c_str());
     }
     if (value != 0) {
@@ -269,8 +269,8 @@ int replay_file_contents(const options& chosen, FILE* file, long long limit, int
 // -at beyond the end of the file is a usage error.
 int refuse_stop_beyond(const options& chosen, long long length)
 {
-    const std::string problem = "-at " + std::to_string(chosen.stop_at) + " is beyond the end of \"" +
-                                chosen.input + "\", which has " + std::to_string(length) + " bytes";
+    const std::string problem = "-at " + std::to_string(chosen.stop_at) + " is beyond the end of \"" + chosen.input +
+                                "\", which has " + std::to_string(length) + " bytes";
     return usage(problem.c_str());
 }
 
@@ -284,7 +284,8 @@ FILE* open_log(const options& chosen, int* status)
     }
     // A regular file's length is known at once: a wrong -at is refused before any output.
     struct stat info {};
-    if (chosen.stop_given && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && chosen.stop_at > info.st_size) {
+    if (chosen.stop_given && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
+        chosen.stop_at > info.st_size) {
         std::fclose(file);
         *status = refuse_stop_beyond(chosen, info.st_size);
         return nullptr;

@@ -27,10 +27,10 @@ namespace {
 // ---------------------------------------------------------------- options
 
 const char* log_path = "omovelog.txt"; // the log shown, the game's output by default
-int32_t fullscreen_asked;             // -fullscreen: the game's 1920 x 1080 layout, scaled to the desktop
-int32_t play_at_start;                // -play: start playing at once
-int32_t timing_asked;                 // -timing: print how long seeks and frames take
-const char* block_option_name = "";   // the option the game needs to replay the log alike
+int32_t fullscreen_asked;              // -fullscreen: the game's 1920 x 1080 layout, scaled to the desktop
+int32_t play_at_start;                 // -play: start playing at once
+int32_t timing_asked;                  // -timing: print how long seeks and frames take
+const char* block_option_name = "";    // the option the game needs to replay the log alike
 
 int usage(const char* problem)
 {
@@ -221,10 +221,10 @@ void draw_view_bar()
 
 // What the frame did, for -timing. The seek's CPU time is its own thread's: on a busy machine
 // the clock on the wall also counts the time the scheduler gave to other programs.
-int64_t seek_from = -1;   // the position before the frame's first seek, -1 for none
-int64_t seek_micros;      // time spent seeking in this frame, by the clock
-int64_t seek_cpu_micros;  // CPU time spent seeking in this frame
-uint64_t counter_hz;      // SDL's performance counter ticks a second
+int64_t seek_from = -1;  // the position before the frame's first seek, -1 for none
+int64_t seek_micros;     // time spent seeking in this frame, by the clock
+int64_t seek_cpu_micros; // CPU time spent seeking in this frame
+uint64_t counter_hz;     // SDL's performance counter ticks a second
 
 int64_t micros_since(uint64_t start)
 {
@@ -390,8 +390,8 @@ void write_play_on_log()
         error = write_log_prefix(name.c_str(), count);
     }
     if (error != 0) {
-        const std::string why = std::string("Could not write ") + (name.empty() ? "imovelog.txt" : name) + ": " +
-                                std::strerror(error);
+        const std::string why =
+            std::string("Could not write ") + (name.empty() ? "imovelog.txt" : name) + ": " + std::strerror(error);
         say(why.c_str(), why);
         return;
     }
@@ -416,20 +416,11 @@ struct view_key {
 
 // '+' is Shift and '=' on many keyboards, and SDL names the key by its '='.
 constexpr view_key view_keys[] = {
-    {SDLK_RIGHT, 1, go_to_next_lock},
-    {SDLK_LEFT, 1, go_to_previous_lock},
-    {SDLK_PERIOD, 1, step_forward},
-    {SDLK_COMMA, 1, step_back},
-    {SDLK_HOME, 0, go_to_start},
-    {SDLK_END, 0, go_to_end},
-    {SDLK_SPACE, 0, play_or_pause},
-    {SDLK_PLUS, 1, play_faster},
-    {SDLK_EQUALS, 1, play_faster},
-    {SDLK_KP_PLUS, 1, play_faster},
-    {SDLK_MINUS, 1, play_slower},
-    {SDLK_KP_MINUS, 1, play_slower},
-    {SDLK_b, 0, write_play_on_log},
-    {SDLK_ESCAPE, 0, quit_view},
+    {SDLK_RIGHT, 1, go_to_next_lock}, {SDLK_LEFT, 1, go_to_previous_lock}, {SDLK_PERIOD, 1, step_forward},
+    {SDLK_COMMA, 1, step_back},       {SDLK_HOME, 0, go_to_start},         {SDLK_END, 0, go_to_end},
+    {SDLK_SPACE, 0, play_or_pause},   {SDLK_PLUS, 1, play_faster},         {SDLK_EQUALS, 1, play_faster},
+    {SDLK_KP_PLUS, 1, play_faster},   {SDLK_MINUS, 1, play_slower},        {SDLK_KP_MINUS, 1, play_slower},
+    {SDLK_b, 0, write_play_on_log},   {SDLK_ESCAPE, 0, quit_view},
 };
 
 void handle_view_key(const SDL_KeyboardEvent& key)
@@ -501,8 +492,8 @@ void report_frame_timing(int64_t work_micros, int64_t work_cpu_micros)
     if (timing_asked && seek_from >= 0) {
         std::printf("frame %" PRId64 ": seek %" PRId64 " -> %" PRId64 " in %" PRId64 " us (CPU %" PRId64
                     " us), frame work %" PRId64 " us (CPU %" PRId64 " us) of %d us\n",
-                    frames_shown, seek_from, log_position, seek_micros, seek_cpu_micros, work_micros,
-                    work_cpu_micros, frame_delay_ms * 1000);
+                    frames_shown, seek_from, log_position, seek_micros, seek_cpu_micros, work_micros, work_cpu_micros,
+                    frame_delay_ms * 1000);
         std::fflush(stdout);
     }
     seek_from = -1;

@@ -54,8 +54,8 @@ void close_window();
 // event pump. caught_signal is 0 until one arrives, then its number. SIGPIPE is ignored: a
 // standard output nobody reads any more only loses the messages.
 extern volatile std::sig_atomic_t caught_signal;
-void catch_stop_signals();  // installs the handlers; SDL must be told to leave signals alone
-void end_loop_on_signal();  // running = 0 and the message, once a signal has been caught
+void catch_stop_signals();                // installs the handlers; SDL must be told to leave signals alone
+void end_loop_on_signal();                // running = 0 and the message, once a signal has been caught
 const char* stop_signal_name(int number); // "SIGINT", ...; "" for another signal
 
 // 1 from start-up until "omovelog.txt" has been written. A way out that skips the shutdown

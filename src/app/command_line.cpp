@@ -24,8 +24,8 @@ void change_fps(const char* argument)
     case fps_reading::not_a_number:
         break;
     case fps_reading::out_of_range:
-        std::printf("fps value \"%s\" refused: it must be a whole number from 1 to %d. fps stays %d.\n",
-                    argument + 5, INT32_MAX, fps);
+        std::printf("fps value \"%s\" refused: it must be a whole number from 1 to %d. fps stays %d.\n", argument + 5,
+                    INT32_MAX, fps);
         break;
     }
 }

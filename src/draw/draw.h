@@ -11,13 +11,13 @@
 
 // ---------------------------------------------------------------- playfield
 
-extern int32_t block_size;    // side of one cell in pixels
-extern int32_t grid_offset_x; // x of the playfield's left edge
-extern int32_t border_size;   // width of each side wall
+extern int32_t block_size;         // side of one cell in pixels
+extern int32_t grid_offset_x;      // x of the playfield's left edge
+extern int32_t border_size;        // width of each side wall
 extern int32_t display_grid[4096]; // the grid with the active block stamped in, rebuilt each frame
 
 using draw_style = void (*)();
-extern draw_style draw_grid;  // the current playfield style
+extern draw_style draw_grid; // the current playfield style
 
 void compute_playfield_layout();
 void build_display_grid();
@@ -82,12 +82,12 @@ extern hud_drawer draw_hud; // draws the status panel every frame
 // ---------------------------------------------------------------- spinning polygon
 
 struct polygon_shape {
-    double cx, cy;       // centre in pixels
-    int32_t sides;       // number of corners
-    double radius;       // centre to corner, in pixels
-    double radians;      // rotation; 0 puts corner 0 straight above the centre
-    SDL_Color color;     // colour of every vertex
-    int32_t step;        // each triangle joins corner i, corner i + step and the centre
+    double cx, cy;   // centre in pixels
+    int32_t sides;   // number of corners
+    double radius;   // centre to corner, in pixels
+    double radians;  // rotation; 0 puts corner 0 straight above the centre
+    SDL_Color color; // colour of every vertex
+    int32_t step;    // each triangle joins corner i, corner i + step and the centre
 };
 
 constexpr int32_t polygon_corner_capacity = 4096;

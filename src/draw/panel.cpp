@@ -18,12 +18,24 @@ struct caption_entry {
 
 // 'P' is missing here: its caption depends on the selected slot (see move_caption).
 constexpr caption_entry captions[] = {
-    {'0', "State 0\nselected."}, {'1', "State 1\nselected."}, {'2', "State 2\nselected."},
-    {'3', "State 3\nselected."}, {'4', "State 4\nselected."}, {'5', "State 5\nselected."},
-    {'6', "State 6\nselected."}, {'7', "State 7\nselected."}, {'8', "State 8\nselected."},
-    {'9', "State 9\nselected."}, {'A', "A/Left"},             {'C', "C/Hold Block"},
-    {'D', "D/Right"},            {'I', "I/Game Save"},        {'S', "S/Down"},
-    {'W', "W/Up"},               {'X', "X/Rotate Right"},     {'Z', "Z/Rotate Left"},
+    {'0', "State 0\nselected."},
+    {'1', "State 1\nselected."},
+    {'2', "State 2\nselected."},
+    {'3', "State 3\nselected."},
+    {'4', "State 4\nselected."},
+    {'5', "State 5\nselected."},
+    {'6', "State 6\nselected."},
+    {'7', "State 7\nselected."},
+    {'8', "State 8\nselected."},
+    {'9', "State 9\nselected."},
+    {'A', "A/Left"},
+    {'C', "C/Hold Block"},
+    {'D', "D/Right"},
+    {'I', "I/Game Save"},
+    {'S', "S/Down"},
+    {'W', "W/Up"},
+    {'X', "X/Rotate Right"},
+    {'Z', "Z/Rotate Left"},
 };
 
 constexpr const char* load_caption = "P/Game Load";

@@ -64,8 +64,7 @@ void draw_grid_outlined()
     for (int32_t y = 0; y < grid_height; y++) {
         for (int32_t x = 0; x < grid_width; x++) {
             set_draw_color(display_grid[x + y * grid_width]);
-            const SDL_Rect cell{grid_offset_x + x * block_size + 1, y * block_size + 1, block_size - 1,
-                                block_size - 1};
+            const SDL_Rect cell{grid_offset_x + x * block_size + 1, y * block_size + 1, block_size - 1, block_size - 1};
             SDL_RenderDrawRect(renderer, &cell);
         }
     }

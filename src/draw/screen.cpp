@@ -36,6 +36,7 @@ void close_offscreen_screen()
 uint32_t offscreen_pixel(int32_t x, int32_t y)
 {
     SDL_RenderFlush(renderer);
-    const auto* row = static_cast<const uint8_t*>(offscreen_surface->pixels) + static_cast<ptrdiff_t>(y) * offscreen_surface->pitch;
+    const auto* row =
+        static_cast<const uint8_t*>(offscreen_surface->pixels) + static_cast<ptrdiff_t>(y) * offscreen_surface->pitch;
     return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
 }

@@ -7,15 +7,15 @@
 
 #include <SDL.h>
 
-constexpr int32_t window_screen_width = 1280;      // the window's size without options
+constexpr int32_t window_screen_width = 1280; // the window's size without options
 constexpr int32_t window_screen_height = 720;
-constexpr int32_t fullscreen_screen_width = 1920;  // the layout drawn with -fullscreen
+constexpr int32_t fullscreen_screen_width = 1920; // the layout drawn with -fullscreen
 constexpr int32_t fullscreen_screen_height = 1080;
 
-extern int32_t screen_width;    // width of the picture in pixels; all layout follows it
-extern int32_t screen_height;   // height of the picture in pixels
-extern SDL_Window* window;      // the game's window; nullptr when drawing off-screen
-extern SDL_Renderer* renderer;  // every drawing function draws through it
+extern int32_t screen_width;           // width of the picture in pixels; all layout follows it
+extern int32_t screen_height;          // height of the picture in pixels
+extern SDL_Window* window;             // the game's window; nullptr when drawing off-screen
+extern SDL_Renderer* renderer;         // every drawing function draws through it
 extern SDL_Surface* offscreen_surface; // the picture in memory, while one is open
 
 // A picture of screen_width x screen_height in memory (ARGB8888), drawn by SDL's software

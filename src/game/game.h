@@ -11,13 +11,13 @@
 
 // ---------------------------------------------------------------- playfield and blocks
 
-constexpr int32_t grid_width = 10;          // columns of the playfield
-constexpr int32_t grid_height = 20;         // rows of the playfield
-constexpr int32_t max_block_width = 4;      // side of every block's cell matrix, and its row stride
-constexpr int32_t grid_capacity = 4096;     // cells in `grid`; the playfield uses the first 200
+constexpr int32_t grid_width = 10;      // columns of the playfield
+constexpr int32_t grid_height = 20;     // rows of the playfield
+constexpr int32_t max_block_width = 4;  // side of every block's cell matrix, and its row stride
+constexpr int32_t grid_capacity = 4096; // cells in `grid`; the playfield uses the first 200
 constexpr int32_t block_cell_count = max_block_width * max_block_width;
-constexpr int32_t block_type_total = 7;     // I, T, Z, J, O, L, S
-constexpr int32_t empty_color = 0;          // value of an empty cell; every block colour differs
+constexpr int32_t block_type_total = 7; // I, T, Z, J, O, L, S
+constexpr int32_t empty_color = 0;      // value of an empty cell; every block colour differs
 
 struct block {
     int32_t cells[block_cell_count]; // 4 x 4 matrix, row-major; non-zero = occupied
@@ -42,15 +42,15 @@ struct block_type_info {
 extern const block_type_info block_types[block_type_total];
 extern const int32_t block_shapes[block_type_total * block_cell_count];
 
-extern block main_block;  // the active block
-extern block hold_block;  // the held block; meaningful only while hold_used is 1
-extern block temp_block;  // backup before every trial move, and the exchange space of hold
+extern block main_block; // the active block
+extern block hold_block; // the held block; meaningful only while hold_used is 1
+extern block temp_block; // backup before every trial move, and the exchange space of hold
 
 using playfield_cells = int32_t[grid_capacity];
 extern playfield_cells grid; // cell (x, y) is grid[x + y * grid_width]; 0 empty, else a colour
 
-extern int32_t block_type;          // type index (0..6) that spawn_block makes
-extern int32_t block_type_count;    // types in the cycle: 7, or 1 in the single-type modes
+extern int32_t block_type;       // type index (0..6) that spawn_block makes
+extern int32_t block_type_count; // types in the cycle: 7, or 1 in the single-type modes
 
 extern int32_t score;               // points scored
 extern int32_t lines_cleared;       // rows cleared by the most recent lock
@@ -101,7 +101,7 @@ inline void record_move(char c)
     }
 }
 
-char move_log_at(int32_t index);            // character index of the log, 0 <= index < move_count
+char move_log_at(int32_t index);                         // character index of the log, 0 <= index < move_count
 int32_t move_log_run(int32_t index, const char** chars); // contiguous chars from index up to a page end
 // Before move_count is set back to `new_count` (a load, a restored snapshot): the characters
 // beyond stay, and the low-water mark below remembers the cut.
@@ -168,25 +168,25 @@ void load_game_state();
 // Every variable the rules change, once, with its value at program start: the whole-state
 // record, its take and restore, reset_game_state and the comparison of two games are all
 // made from this list. The move log's characters and the save slots are kept apart.
-#define GAME_STATE_VARIABLES(X)                          \
-    X(playfield_cells, grid, 0)                          \
-    X(block, main_block, block{})                        \
-    X(block, hold_block, block{})                        \
-    X(block, temp_block, block{})                        \
-    X(int32_t, block_type, 0)                            \
-    X(int32_t, block_type_count, block_type_total)       \
-    X(int32_t, score, 0)                                 \
-    X(int32_t, lines_cleared, 0)                         \
-    X(int32_t, lines_cleared_last, 0)                    \
-    X(int32_t, lines_cleared_total, 0)                   \
-    X(int32_t, combo, 0)                                 \
-    X(int32_t, back_to_back, 0)                          \
-    X(int32_t, hold_used, 0)                             \
-    X(int32_t, last_move_spin, 0)                        \
-    X(int32_t, last_move_fail, 0)                        \
-    X(int32_t, save_index, 0)                            \
-    X(int32_t, blocks_locked, 0)                         \
-    X(int32_t, move_count, 0)                            \
+#define GAME_STATE_VARIABLES(X)                    \
+    X(playfield_cells, grid, 0)                    \
+    X(block, main_block, block{})                  \
+    X(block, hold_block, block{})                  \
+    X(block, temp_block, block{})                  \
+    X(int32_t, block_type, 0)                      \
+    X(int32_t, block_type_count, block_type_total) \
+    X(int32_t, score, 0)                           \
+    X(int32_t, lines_cleared, 0)                   \
+    X(int32_t, lines_cleared_last, 0)              \
+    X(int32_t, lines_cleared_total, 0)             \
+    X(int32_t, combo, 0)                           \
+    X(int32_t, back_to_back, 0)                    \
+    X(int32_t, hold_used, 0)                       \
+    X(int32_t, last_move_spin, 0)                  \
+    X(int32_t, last_move_fail, 0)                  \
+    X(int32_t, save_index, 0)                      \
+    X(int32_t, blocks_locked, 0)                   \
+    X(int32_t, move_count, 0)                      \
     X(char, move_id, 0)
 
 // The whole game but the move log's characters and the save slots, so that a tool can try

@@ -24,11 +24,8 @@ void empty_row(int32_t y)
 // Points for a clear of 1 to 4 rows: [rows][bonus?][back-to-back?]. A bonus clear is a
 // four-row clear or any clear while the last successful move or turn was a turn.
 constexpr int32_t clear_points[5][2][2] = {
-    {{0, 0}, {0, 0}},
-    {{100, 100}, {800, 1200}},
-    {{300, 300}, {1200, 1800}},
-    {{500, 500}, {1600, 2400}},
-    {{800, 1200}, {800, 1200}},
+    {{0, 0}, {0, 0}},           {{100, 100}, {800, 1200}},  {{300, 300}, {1200, 1800}},
+    {{500, 500}, {1600, 2400}}, {{800, 1200}, {800, 1200}},
 };
 
 // Counters that a long enough replay can drive past 2^31 wrap as 32-bit ints instead of

@@ -35,7 +35,7 @@ void report_full_log_once(const char* why)
 {
     if (!log_full_reported) {
         std::fprintf(rules_stream(), "Move log full (%s): commands from number %lld on are not recorded.\n", why,
-                    static_cast<long long>(move_count) + 1);
+                     static_cast<long long>(move_count) + 1);
         log_full_reported = 1;
     }
 }

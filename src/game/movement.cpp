@@ -33,8 +33,7 @@ void turn_square(bool clockwise)
     const int32_t w = main_block.width;
     for (int32_t r = 0; r < w; r++) {
         for (int32_t c = 0; c < w; c++) {
-            const int32_t from = clockwise ? (w - 1 - c) * max_block_width + r
-                                           : c * max_block_width + (w - 1 - r);
+            const int32_t from = clockwise ? (w - 1 - c) * max_block_width + r : c * max_block_width + (w - 1 - r);
             main_block.cells[r * max_block_width + c] = temp_block.cells[from];
         }
     }
@@ -91,15 +90,36 @@ void move_down()
     last_move_fail = 0;
 }
 
-void move_up() { shift_sideways_or_up(0, -1); }
-void move_right() { shift_sideways_or_up(1, 0); }
-void move_left() { shift_sideways_or_up(-1, 0); }
+void move_up()
+{
+    shift_sideways_or_up(0, -1);
+}
+void move_right()
+{
+    shift_sideways_or_up(1, 0);
+}
+void move_left()
+{
+    shift_sideways_or_up(-1, 0);
+}
 
-void rotate_right() { turn(true); }
-void rotate_left() { turn(false); }
+void rotate_right()
+{
+    turn(true);
+}
+void rotate_left()
+{
+    turn(false);
+}
 
-void kick_after_rotate_right() { kick(-1); }
-void kick_after_rotate_left() { kick(1); }
+void kick_after_rotate_right()
+{
+    kick(-1);
+}
+void kick_after_rotate_left()
+{
+    kick(1);
+}
 
 void hold_current_block()
 {

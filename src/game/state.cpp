@@ -5,24 +5,19 @@
 
 const block_type_info block_types[block_type_total] = {
     // id    color     width
-    {'I', 0x00FFFF, 4},
-    {'T', 0xFF00FF, 3},
-    {'Z', 0xFF0000, 3},
-    {'J', 0x0000FF, 3},
-    {'O', 0xFFFF00, 2},
-    {'L', 0xFF7F00, 3},
-    {'S', 0x00FF00, 3},
+    {'I', 0x00FFFF, 4}, {'T', 0xFF00FF, 3}, {'Z', 0xFF0000, 3}, {'J', 0x0000FF, 3},
+    {'O', 0xFFFF00, 2}, {'L', 0xFF7F00, 3}, {'S', 0x00FF00, 3},
 };
 
 // Start shapes, one 4 x 4 matrix per type in type order; rows 2 and 3 are always empty.
 const int32_t block_shapes[block_type_total * block_cell_count] = {
-    0, 0, 0, 0,  1, 1, 1, 1,  0, 0, 0, 0,  0, 0, 0, 0, // I
-    0, 1, 0, 0,  1, 1, 1, 0,  0, 0, 0, 0,  0, 0, 0, 0, // T
-    1, 1, 0, 0,  0, 1, 1, 0,  0, 0, 0, 0,  0, 0, 0, 0, // Z
-    1, 0, 0, 0,  1, 1, 1, 0,  0, 0, 0, 0,  0, 0, 0, 0, // J
-    1, 1, 0, 0,  1, 1, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, // O
-    0, 0, 1, 0,  1, 1, 1, 0,  0, 0, 0, 0,  0, 0, 0, 0, // L
-    0, 1, 1, 0,  1, 1, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, // S
+    0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, // I
+    0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, // T
+    1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, // Z
+    1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, // J
+    1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // O
+    0, 0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, // L
+    0, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // S
 };
 
 block main_block;
@@ -80,8 +75,7 @@ int32_t block_position_blocked()
 {
     for (int32_t r = 0; r < max_block_width; r++) {
         for (int32_t c = 0; c < max_block_width; c++) {
-            if (main_block.cells[r * max_block_width + c] != 0 &&
-                grid_cell(main_block.x + c, main_block.y + r) != 0) {
+            if (main_block.cells[r * max_block_width + c] != 0 && grid_cell(main_block.x + c, main_block.y + r) != 0) {
                 return 1;
             }
         }

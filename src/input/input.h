@@ -23,8 +23,8 @@ void carry_out_replayed_byte(unsigned char byte);
 
 // ---------------------------------------------------------------- replay and output file
 
-extern char filename[64];   // name of the log file being opened, for the messages
-extern FILE* replay_file;   // the open "imovelog.txt", or nullptr
+extern char filename[64]; // name of the log file being opened, for the messages
+extern FILE* replay_file; // the open "imovelog.txt", or nullptr
 
 void open_replay_file();
 void replay_next_move();

@@ -17,14 +17,14 @@
 constexpr int32_t journal_name_count = 9;
 constexpr uint32_t journal_sync_interval_ms = 1000; // the longest a command waits for the disk
 
-extern char journal_name[64];      // the journal this run keeps, "" while there is none
-extern int journal_fd;             // its descriptor (locked), -1 while there is none
-extern int32_t journal_length;     // move log characters in the file
-extern int32_t journal_unsynced;   // 1 when the file changed since its last sync
+extern char journal_name[64];         // the journal this run keeps, "" while there is none
+extern int journal_fd;                // its descriptor (locked), -1 while there is none
+extern int32_t journal_length;        // move log characters in the file
+extern int32_t journal_unsynced;      // 1 when the file changed since its last sync
 extern int32_t journal_synced_locks;  // blocks_locked at the last sync
 extern uint32_t journal_synced_ticks; // the clock (ms) at the last sync
-extern int32_t journal_syncs;      // syncs so far (for tests and the soak run)
-extern int32_t journal_failed;     // 1 once a write or sync failed: the file is left as it is
+extern int32_t journal_syncs;         // syncs so far (for tests and the soak run)
+extern int32_t journal_failed;        // 1 once a write or sync failed: the file is left as it is
 
 // The file name of journal `index` (0 for the first) into `name`.
 void format_journal_name(char* name, int32_t size, int32_t index);

@@ -19,8 +19,14 @@ void select_slot()
     std::printf("State %d selected.\n", save_index);
 }
 
-void use_filled_style() { draw_grid = draw_grid_filled; }
-void use_outlined_style() { draw_grid = draw_grid_outlined; }
+void use_filled_style()
+{
+    draw_grid = draw_grid_filled;
+}
+void use_outlined_style()
+{
+    draw_grid = draw_grid_outlined;
+}
 
 void mark_loop_begin()
 {

@@ -18,15 +18,8 @@ struct logged_command {
 
 // The nine characters that enter a move log, and nothing else, are commands on replay.
 constexpr logged_command logged_commands[] = {
-    {'W', move_up},
-    {'S', move_down},
-    {'A', move_left},
-    {'D', move_right},
-    {'Z', rotate_left},
-    {'X', rotate_right},
-    {'C', hold_current_block},
-    {'[', record_marker},
-    {']', record_marker},
+    {'W', move_up},      {'S', move_down},          {'A', move_left},     {'D', move_right},    {'Z', rotate_left},
+    {'X', rotate_right}, {'C', hold_current_block}, {'[', record_marker}, {']', record_marker},
 };
 
 // The same table indexed by byte, so a replay looks each byte up at once.

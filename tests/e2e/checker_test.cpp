@@ -29,24 +29,28 @@ const std::map<char, Rgb> kLetterColours = {
 
 // What morvat-replay prints: the counters, the two blocks and the 20 rows of the stack.
 struct Report {
-    std::map<std::string, std::string> values;  // "score" -> "1200", "this" -> "T", ...
+    std::map<std::string, std::string> values; // "score" -> "1200", "this" -> "T", ...
     std::vector<std::string> rows;
 };
 
-Report parse_report(const std::string& text) {
+Report parse_report(const std::string& text)
+{
     Report r;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const std::size_t space = line.find(' ');
-        if (space != std::string::npos) r.values[line.substr(0, space)] = line.substr(space + 1);
-        else r.rows.push_back(line);
+        if (space != std::string::npos)
+            r.values[line.substr(0, space)] = line.substr(space + 1);
+        else
+            r.rows.push_back(line);
     }
     return r;
 }
 
 // Runs a helper program in `dir` and returns its output; it must end with status 0.
-std::string run_tool(const TempDir& dir, const std::string& program, const std::vector<std::string>& args) {
+std::string run_tool(const TempDir& dir, const std::string& program, const std::vector<std::string>& args)
+{
     GameProcess tool(dir.path(), args, program);
     const auto status = tool.wait_for_exit(60s);
     EXPECT_EQ(status, 0) << program << " failed:\n" << tool.output();
@@ -55,8 +59,9 @@ std::string run_tool(const TempDir& dir, const std::string& program, const std::
 
 // Text drawn white on black: every pixel of every character cell must match the font. A
 // trailing blank cell is part of `text`, so a longer number on the screen does not pass.
-::testing::AssertionResult shows_text(const Image& img, const font_reference::font_image& font,
-                                      const std::string& text, int x, int y) {
+::testing::AssertionResult shows_text(const Image& img, const font_reference::font_image& font, const std::string& text,
+                                      int x, int y)
+{
     return picture_checks::shows_text(view_of(img), font, text, x, y, 3, picture_checks::outside_cells::black);
 }
 
@@ -70,22 +75,27 @@ struct ExpectedCell {
 };
 
 std::array<ExpectedCell, 200> expected_playfield(const Report& report, const std::vector<std::string>& options,
-                                                 const std::string& log) {
+                                                 const std::string& log)
+{
     std::array<ExpectedCell, 200> cells{};
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 10; ++x) cells[x + y * 10].colour = kLetterColours.at(report.rows.at(y).at(x));
+        for (int x = 0; x < 10; ++x)
+            cells[x + y * 10].colour = kLetterColours.at(report.rows.at(y).at(x));
 
     reset_game_state();
     rules_messages = 0;
-    for (const std::string& o : options) apply_block_option(o.c_str());
+    for (const std::string& o : options)
+        apply_block_option(o.c_str());
     spawn_block();
-    for (unsigned char byte : log) carry_out_replayed_byte(byte);
+    for (unsigned char byte : log)
+        carry_out_replayed_byte(byte);
     EXPECT_EQ(std::string(1, static_cast<char>(main_block.id)), report.values.at("this"));
 
     for (int r = 0; r < 4; ++r) {
         bool overlapped = false;
         for (int c = 0; c < 4; ++c) {
-            if (!main_block.cells[r * 4 + c]) continue;
+            if (!main_block.cells[r * 4 + c])
+                continue;
             ExpectedCell& cell = cells[(main_block.x + c) + (main_block.y + r) * 10];
             if (cell.colour != kBlack) {
                 overlapped = true;
@@ -99,20 +109,22 @@ std::array<ExpectedCell, 200> expected_playfield(const Report& report, const std
     return cells;
 }
 
-::testing::AssertionResult shows_playfield(const Image& img, const std::array<ExpectedCell, 200>& cells) {
+::testing::AssertionResult shows_playfield(const Image& img, const std::array<ExpectedCell, 200>& cells)
+{
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 10; ++x) {
             const ExpectedCell& want = cells[x + y * 10];
             const Rgb got = cell_colour(img, x, y);
             if (got != want.colour && !(want.block_or_black && got == kBlack))
-                return ::testing::AssertionFailure() << "cell (" << x << "," << y << ") is " << rgb_hex(got)
-                                                     << ", expected " << rgb_hex(want.colour);
+                return ::testing::AssertionFailure()
+                       << "cell (" << x << "," << y << ") is " << rgb_hex(got) << ", expected " << rgb_hex(want.colour);
         }
     return ::testing::AssertionSuccess();
 }
 
 // Replays `log` in the game at a high frame rate and with the checker, and compares.
-void expect_game_agrees_with_checker(const std::string& log, const std::vector<std::string>& options) {
+void expect_game_agrees_with_checker(const std::string& log, const std::vector<std::string>& options)
+{
     static const font_reference::font_image font =
         font_reference::load_font_image(std::string(MORVAT_SOURCE_DIR) + "/font/FreeBASIC Font 8.bmp");
 
@@ -153,7 +165,8 @@ void expect_game_agrees_with_checker(const std::string& log, const std::vector<s
 }
 
 // Made-up games from the seeded generator, with and without bytes that do nothing.
-TEST(ReplayChecker, AgreesWithTheGameOnMadeUpGames) {
+TEST(ReplayChecker, AgreesWithTheGameOnMadeUpGames)
+{
     struct Case {
         std::vector<std::string> options;
         int seed;
@@ -161,18 +174,16 @@ TEST(ReplayChecker, AgreesWithTheGameOnMadeUpGames) {
         int bytes;
     };
     const Case cases[] = {
-        {{}, 11, true, 500},
-        {{}, 12, false, 400},
-        {{"-tgirl"}, 13, true, 400},
-        {{"-tgirl"}, 14, false, 300},
-        {{"-longboi"}, 15, true, 300},
+        {{}, 11, true, 500},          {{}, 12, false, 400},          {{"-tgirl"}, 13, true, 400},
+        {{"-tgirl"}, 14, false, 300}, {{"-longboi"}, 15, true, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
         TempDir gen_dir;
         std::vector<std::string> args = c.options;
         args.insert(args.end(), {"-seed", std::to_string(c.seed)});
-        if (c.noise) args.push_back("-noise");
+        if (c.noise)
+            args.push_back("-noise");
         args.insert(args.end(), {std::to_string(c.bytes), "log.txt"});
         run_tool(gen_dir, MORVAT_MAKE_LOG_BIN, args);
         const auto log = gen_dir.read("log.txt");
@@ -183,17 +194,20 @@ TEST(ReplayChecker, AgreesWithTheGameOnMadeUpGames) {
 }
 
 // The recorded games whose checker reports ctest compares (tests/data) show the same in the game.
-TEST(ReplayChecker, AgreesWithTheGameOnTheRecordedGames) {
+TEST(ReplayChecker, AgreesWithTheGameOnTheRecordedGames)
+{
     const std::filesystem::path data = std::filesystem::path(MORVAT_SOURCE_DIR) / "tests" / "data";
     int games = 0;
     for (const auto& entry : std::filesystem::directory_iterator(data)) {
-        if (entry.path().extension() != ".log") continue;
+        if (entry.path().extension() != ".log")
+            continue;
         SCOPED_TRACE(entry.path().filename().string());
         std::filesystem::path options_file = entry.path();
         options_file.replace_extension(".options");
         std::vector<std::string> options;
         std::istringstream words(read_file(options_file));
-        for (std::string w; words >> w;) options.push_back(w);
+        for (std::string w; words >> w;)
+            options.push_back(w);
         expect_game_agrees_with_checker(read_file(entry.path()), options);
         ++games;
     }
@@ -201,7 +215,8 @@ TEST(ReplayChecker, AgreesWithTheGameOnTheRecordedGames) {
 }
 
 // Usage and file errors: a message on stderr and a non-zero status.
-TEST(ReplayChecker, ReportsBadArgumentsAndFilesOnStderrWithAFailureStatus) {
+TEST(ReplayChecker, ReportsBadArgumentsAndFilesOnStderrWithAFailureStatus)
+{
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -220,7 +235,8 @@ TEST(ReplayChecker, ReportsBadArgumentsAndFilesOnStderrWithAFailureStatus) {
     };
     for (const Case& c : cases) {
         std::string shown;
-        for (const std::string& a : c.args) shown += " " + a;
+        for (const std::string& a : c.args)
+            shown += " " + a;
         SCOPED_TRACE("morvat-replay" + shown);
         TempDir dir;
         dir.write("log.txt", "SSSCX");
@@ -236,5 +252,5 @@ TEST(ReplayChecker, ReportsBadArgumentsAndFilesOnStderrWithAFailureStatus) {
     }
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

@@ -15,7 +15,8 @@ namespace {
 // "-fps" ends the run before SDL starts. Each case runs the game with no X display at all:
 // had it tried to start SDL it would say so and end with 255 instead of 1. The trailing
 // "-fps" also shows the frame rate the options before it have left.
-TEST(CommandLine, FpsOptionPrintsTheRateAndEndsWithStatusOneBeforeSdlStarts) {
+TEST(CommandLine, FpsOptionPrintsTheRateAndEndsWithStatusOneBeforeSdlStarts)
+{
     const std::string refused = "\" refused: it must be a whole number from 1 to 2147483647. fps stays ";
     struct Case {
         std::vector<std::string> args;
@@ -23,23 +24,30 @@ TEST(CommandLine, FpsOptionPrintsTheRateAndEndsWithStatusOneBeforeSdlStarts) {
     };
     const Case cases[] = {
         {{"-fps"}, "argv[1]=-fps\nDefault fps is 60\n"},
-        {{"-fps", "-tgirl", "-fps=5"}, "argv[1]=-fps\nDefault fps is 60\n"},  // the rest is not read
-        {{"-fps=30", "-fps"}, "argv[1]=-fps=30\nChanging fps:\nfps is now set to 30\nargv[2]=-fps\nDefault fps is 30\n"},
+        {{"-fps", "-tgirl", "-fps=5"}, "argv[1]=-fps\nDefault fps is 60\n"}, // the rest is not read
+        {{"-fps=30", "-fps"},
+         "argv[1]=-fps=30\nChanging fps:\nfps is now set to 30\nargv[2]=-fps\nDefault fps is 30\n"},
         {{"-fps=abc", "-fps"}, "argv[1]=-fps=abc\nChanging fps:\nargv[2]=-fps\nDefault fps is 60\n"},
         {{"-fps=", "-fps"}, "argv[1]=-fps=\nChanging fps:\nfps is now set to 60\nargv[2]=-fps\nDefault fps is 60\n"},
         {{"-fps=30", "-fps=", "-fps"},
          "argv[1]=-fps=30\nChanging fps:\nfps is now set to 30\n"
          "argv[2]=-fps=\nChanging fps:\nfps is now set to 30\nargv[3]=-fps\nDefault fps is 30\n"},
-        {{"-fps=12abc", "-fps"}, "argv[1]=-fps=12abc\nChanging fps:\nfps is now set to 12\nargv[2]=-fps\nDefault fps is 12\n"},
+        {{"-fps=12abc", "-fps"},
+         "argv[1]=-fps=12abc\nChanging fps:\nfps is now set to 12\nargv[2]=-fps\nDefault fps is 12\n"},
         {{"-fps=2147483647", "-fps"},
-         "argv[1]=-fps=2147483647\nChanging fps:\nfps is now set to 2147483647\nargv[2]=-fps\nDefault fps is 2147483647\n"},
-        {{"-fps=0", "-fps"}, "argv[1]=-fps=0\nChanging fps:\nfps value \"0" + refused + "60.\nargv[2]=-fps\nDefault fps is 60\n"},
-        {{"-fps=-5", "-fps"}, "argv[1]=-fps=-5\nChanging fps:\nfps value \"-5" + refused + "60.\nargv[2]=-fps\nDefault fps is 60\n"},
+         "argv[1]=-fps=2147483647\nChanging fps:\nfps is now set to 2147483647\nargv[2]=-fps\nDefault fps is "
+         "2147483647\n"},
+        {{"-fps=0", "-fps"},
+         "argv[1]=-fps=0\nChanging fps:\nfps value \"0" + refused + "60.\nargv[2]=-fps\nDefault fps is 60\n"},
+        {{"-fps=-5", "-fps"},
+         "argv[1]=-fps=-5\nChanging fps:\nfps value \"-5" + refused + "60.\nargv[2]=-fps\nDefault fps is 60\n"},
         {{"-fps=99999999999", "-fps"},
-         "argv[1]=-fps=99999999999\nChanging fps:\nfps value \"99999999999" + refused + "60.\nargv[2]=-fps\nDefault fps is 60\n"},
+         "argv[1]=-fps=99999999999\nChanging fps:\nfps value \"99999999999" + refused +
+             "60.\nargv[2]=-fps\nDefault fps is 60\n"},
         {{"-fps=30", "-fps=0", "-fps"},
          "argv[1]=-fps=30\nChanging fps:\nfps is now set to 30\n"
-         "argv[2]=-fps=0\nChanging fps:\nfps value \"0" + refused + "30.\nargv[3]=-fps\nDefault fps is 30\n"},
+         "argv[2]=-fps=0\nChanging fps:\nfps value \"0" +
+             refused + "30.\nargv[3]=-fps\nDefault fps is 30\n"},
         // Unknown and differently written arguments are echoed and otherwise ignored.
         {{"-bogus", "hello world", "-FPS=5", "-TGIRL", "-fps5", "-fps"},
          "argv[1]=-bogus\nargv[2]=hello world\nargv[3]=-FPS=5\nargv[4]=-TGIRL\nargv[5]=-fps5\nargv[6]=-fps\n"
@@ -52,7 +60,8 @@ TEST(CommandLine, FpsOptionPrintsTheRateAndEndsWithStatusOneBeforeSdlStarts) {
     const std::string display = display_nobody_serves();
     for (const Case& c : cases) {
         std::string joined;
-        for (const std::string& a : c.args) joined += a + " ";
+        for (const std::string& a : c.args)
+            joined += a + " ";
         SCOPED_TRACE(joined);
         TempDir dir = make_game_dir();
         std::vector<std::string> args{"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", MORVAT_GAME_BIN};
@@ -66,7 +75,8 @@ TEST(CommandLine, FpsOptionPrintsTheRateAndEndsWithStatusOneBeforeSdlStarts) {
 
 // Starts the game with one argument, checks what it printed, moves the block once and ends
 // with Esc: a game that opens, plays and writes its move log.
-void play_one_move_with(const std::string& arg, const std::string& said) {
+void play_one_move_with(const std::string& arg, const std::string& said)
+{
     SCOPED_TRACE(arg);
     TempDir dir = make_game_dir();
     GameProcess game(dir.path(), {arg});
@@ -78,7 +88,8 @@ void play_one_move_with(const std::string& arg, const std::string& said) {
 }
 
 // Refused values leave the rate at 60 (no zero frame delay, no division by zero).
-TEST(CommandLine, RefusedFrameRatesStillGiveAPlayableGame) {
+TEST(CommandLine, RefusedFrameRatesStillGiveAPlayableGame)
+{
     play_one_move_with("-fps=0", "fps value \"0\" refused");
     play_one_move_with("-fps=-5", "fps value \"-5\" refused");
     play_one_move_with("-fps=99999999999", "fps value \"99999999999\" refused");
@@ -86,13 +97,15 @@ TEST(CommandLine, RefusedFrameRatesStillGiveAPlayableGame) {
 
 // 2000 frames per second makes the frame delay 0 ms: the frames run back to back, and the
 // game still plays.
-TEST(CommandLine, TwoThousandFpsAndUnknownArgumentsStillGiveAPlayableGame) {
+TEST(CommandLine, TwoThousandFpsAndUnknownArgumentsStillGiveAPlayableGame)
+{
     play_one_move_with("-fps=2000", "fps is now set to 2000\n");
     play_one_move_with("--what", "argv[1]=--what\n");
 }
 
 // "-longboi" leaves the block type alone, so with "-tgirl" in either order only T blocks come.
-TEST(CommandLine, TGirlWithOrWithoutLongBoiStartsWithAT) {
+TEST(CommandLine, TGirlWithOrWithoutLongBoiStartsWithAT)
+{
     const std::vector<std::string> orders[] = {{"-tgirl"}, {"-tgirl", "-longboi"}, {"-longboi", "-tgirl"}};
     for (const auto& args : orders) {
         SCOPED_TRACE(args.size() == 1 ? args[0] : args[0] + " " + args[1]);
@@ -107,7 +120,8 @@ TEST(CommandLine, TGirlWithOrWithoutLongBoiStartsWithAT) {
 }
 
 // In a single-type mode the block that comes after a lock has the same type again.
-TEST(CommandLine, SingleTypeModesSpawnTheSameTypeAfterALock) {
+TEST(CommandLine, SingleTypeModesSpawnTheSameTypeAfterALock)
+{
     struct Case {
         std::string arg, said;
         Board at_bottom, next;
@@ -122,13 +136,14 @@ TEST(CommandLine, SingleTypeModesSpawnTheSameTypeAfterALock) {
         GameProcess game(dir.path(), {c.arg});
         EXPECT_TRUE(game.wait_for_output(c.said, 2s));
         ASSERT_TRUE(game.enter_game());
-        for (int i = 0; i < 18; ++i) game.tap(XK_Down);
+        for (int i = 0; i < 18; ++i)
+            game.tap(XK_Down);
         ASSERT_TRUE(wait_for_board(game, c.at_bottom));
-        game.tap(XK_Down);  // blocked by the floor: locks
+        game.tap(XK_Down); // blocked by the floor: locks
         EXPECT_TRUE(wait_for_board(game, c.at_bottom + c.next));
         EXPECT_EQ(escape_and_read_log(game, dir), std::string(19, 'S'));
     }
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

@@ -19,7 +19,7 @@ namespace font_reference {
 struct font_image {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> lit;  // row-major, top row first
+    std::vector<std::uint8_t> lit; // row-major, top row first
 
     int char_width() const { return width / 95; }
     int char_height() const { return height; }
@@ -27,14 +27,16 @@ struct font_image {
     // Pixel (col, row) of the glyph of `c`; characters outside 32..126 have no lit pixel.
     bool glyph_lit(unsigned char c, int col, int row) const
     {
-        if (c < 32 || c > 126) return false;
+        if (c < 32 || c > 126)
+            return false;
         return pixel_lit((c - 32) * char_width() + col, row);
     }
     int lit_count(unsigned char c) const
     {
         int n = 0;
         for (int r = 0; r < char_height(); r++)
-            for (int k = 0; k < char_width(); k++) n += glyph_lit(c, k, r) ? 1 : 0;
+            for (int k = 0; k < char_width(); k++)
+                n += glyph_lit(c, k, r) ? 1 : 0;
         return n;
     }
 };
@@ -42,20 +44,24 @@ struct font_image {
 namespace detail {
 inline std::uint32_t le(const std::string& d, std::size_t at, int bytes)
 {
-    if (at + bytes > d.size()) throw std::runtime_error("font image: truncated header");
+    if (at + bytes > d.size())
+        throw std::runtime_error("font image: truncated header");
     std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | static_cast<unsigned char>(d[at + i]);
+    for (int i = bytes - 1; i >= 0; i--)
+        v = (v << 8) | static_cast<unsigned char>(d[at + i]);
     return v;
 }
-}  // namespace detail
+} // namespace detail
 
 // Reads an uncompressed 24- or 32-bit BMP (bottom-up or top-down).
 inline font_image load_font_image(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
+    if (!in)
+        throw std::runtime_error("cannot open " + path);
     const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') throw std::runtime_error(path + " is not a BMP");
+    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M')
+        throw std::runtime_error(path + " is not a BMP");
     const std::uint32_t offset = detail::le(d, 10, 4);
     const int width = static_cast<std::int32_t>(detail::le(d, 18, 4));
     const int signed_height = static_cast<std::int32_t>(detail::le(d, 22, 4));
@@ -66,7 +72,8 @@ inline font_image load_font_image(const std::string& path)
     const bool bottom_up = signed_height > 0;
     const int height = bottom_up ? signed_height : -signed_height;
     const std::size_t stride = (static_cast<std::size_t>(width) * (bpp / 8) + 3) / 4 * 4;
-    if (offset + stride * height > d.size()) throw std::runtime_error(path + ": truncated pixels");
+    if (offset + stride * height > d.size())
+        throw std::runtime_error(path + ": truncated pixels");
 
     font_image img;
     img.width = width;
@@ -76,7 +83,7 @@ inline font_image load_font_image(const std::string& path)
         const std::size_t row = offset + stride * static_cast<std::size_t>(bottom_up ? height - 1 - y : y);
         for (int x = 0; x < width; x++) {
             const std::size_t p = row + static_cast<std::size_t>(x) * (bpp / 8);
-            const bool lit = d[p] != 0 || d[p + 1] != 0 || d[p + 2] != 0;  // blue, green, red
+            const bool lit = d[p] != 0 || d[p + 1] != 0 || d[p + 2] != 0; // blue, green, red
             img.lit[static_cast<std::size_t>(y) * width + x] = lit ? 1 : 0;
         }
     }
@@ -121,7 +128,8 @@ struct text_picture {
         const int ch = font->char_height() * scale;
         int result = -1;
         for (const cell& c : cells) {
-            if (px < c.x || py < c.y || px >= c.x + cw || py >= c.y + ch) continue;
+            if (px < c.x || py < c.y || px >= c.x + cw || py >= c.y + ch)
+                continue;
             result = font->glyph_lit(c.c, (px - c.x) / scale, (py - c.y) / scale) ? 1 : 0;
         }
         return result;
@@ -157,7 +165,8 @@ inline std::vector<lit_square> lit_squares(std::string_view text, int x, int y, 
     for (const cell& c : layout(text, x, y, scale, f))
         for (int r = 0; r < f.char_height(); r++)
             for (int k = 0; k < f.char_width(); k++)
-                if (f.glyph_lit(c.c, k, r)) squares.push_back({c.x + k * scale, c.y + r * scale});
+                if (f.glyph_lit(c.c, k, r))
+                    squares.push_back({c.x + k * scale, c.y + r * scale});
     return squares;
 }
 
@@ -170,13 +179,19 @@ inline std::vector<std::uint32_t> rainbow_240()
     auto put = [&](int r, int g, int b) {
         colours.push_back(static_cast<std::uint32_t>((r * 255 / n) << 16 | (g * 255 / n) << 8 | (b * 255 / n)));
     };
-    for (int t = 0; t < n; t++) put(n, t, 0);      // red -> yellow
-    for (int t = 0; t < n; t++) put(n - t, n, 0);  // yellow -> green
-    for (int t = 0; t < n; t++) put(0, n, t);      // green -> cyan
-    for (int t = 0; t < n; t++) put(0, n - t, n);  // cyan -> blue
-    for (int t = 0; t < n; t++) put(t, 0, n);      // blue -> magenta
-    for (int t = 0; t < n; t++) put(n, 0, n - t);  // magenta -> red
+    for (int t = 0; t < n; t++)
+        put(n, t, 0); // red -> yellow
+    for (int t = 0; t < n; t++)
+        put(n - t, n, 0); // yellow -> green
+    for (int t = 0; t < n; t++)
+        put(0, n, t); // green -> cyan
+    for (int t = 0; t < n; t++)
+        put(0, n - t, n); // cyan -> blue
+    for (int t = 0; t < n; t++)
+        put(t, 0, n); // blue -> magenta
+    for (int t = 0; t < n; t++)
+        put(n, 0, n - t); // magenta -> red
     return colours;
 }
 
-}  // namespace font_reference
+} // namespace font_reference

@@ -27,7 +27,7 @@
 
 #include "picture_checks.h"
 
-#include <X11/keysym.h>  // XK_* key names (macros only; Xlib.h is kept out of this header)
+#include <X11/keysym.h> // XK_* key names (macros only; Xlib.h is kept out of this header)
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
@@ -46,19 +46,19 @@
 #include <thread>
 #include <vector>
 
-struct _XDisplay;  // Xlib's Display
+struct _XDisplay; // Xlib's Display
 
 namespace e2e {
 
-using Window = unsigned long;  // an X window id (XID)
-using KeySym = unsigned long;  // an XK_* value
+using Window = unsigned long; // an X window id (XID)
+using KeySym = unsigned long; // an XK_* value
 
 using namespace std::chrono_literals;
 using Ms = std::chrono::milliseconds;
 
 // Colours are 0xRRGGBB.
 using Rgb = std::uint32_t;
-std::string rgb_hex(Rgb c);  // "#RRGGBB"
+std::string rgb_hex(Rgb c); // "#RRGGBB"
 
 // ---------------------------------------------------------------------------------------
 // Screenshots
@@ -69,18 +69,19 @@ struct Rect {
 
 struct Image {
     int width = 0, height = 0;
-    std::vector<Rgb> pixels;  // row-major, width * height
+    std::vector<Rgb> pixels; // row-major, width * height
 
     // Colour at (x, y); throws std::out_of_range outside the image.
     Rgb pixel(int x, int y) const;
     // Copies the rectangle (clipped to the image).
     Image crop(Rect r) const;
     // Write the image for a person to look at. Return false on I/O error.
-    bool save_png(const std::filesystem::path& path) const;  // uncompressed PNG
+    bool save_png(const std::filesystem::path& path) const; // uncompressed PNG
 };
 
 // The screenshot for the checks of picture_checks.h, which look only inside the picture.
-inline picture_checks::picture_view view_of(const Image& img) {
+inline picture_checks::picture_view view_of(const Image& img)
+{
     return {img.width, img.height,
             [&img](int x, int y) { return img.pixels[static_cast<std::size_t>(y) * img.width + x]; }};
 }
@@ -96,7 +97,7 @@ inline picture_checks::picture_view view_of(const Image& img) {
 struct ScreenSetup {
     int width = 1920;
     int height = 1080;
-    bool window_manager = false;  // run openbox, which places, sizes and frames windows
+    bool window_manager = false; // run openbox, which places, sizes and frames windows
 };
 
 // An Xvfb of 1920x1080x24 (or as set up) on the first free display from :90 up, plus the
@@ -113,8 +114,8 @@ public:
     // One server per test process, started on first use, stopped at exit.
     static XServer& shared();
 
-    const std::string& display_name() const { return name_; }  // e.g. ":90"
-    _XDisplay* display() const { return dpy_; }  // the harness's own connection
+    const std::string& display_name() const { return name_; } // e.g. ":90"
+    _XDisplay* display() const { return dpy_; }               // the harness's own connection
 
     // Grab of the root window (the whole screen), or of a rectangle of it.
     Image screenshot() const;
@@ -135,7 +136,7 @@ public:
     // Key events through XTEST, each followed by XSync. `keysym` is an XK_* value.
     void press(KeySym keysym);
     void release(KeySym keysym);
-    void release_all();  // releases every key pressed here and not yet released
+    void release_all(); // releases every key pressed here and not yet released
 
     // The pointer through XTEST, in root coordinates, each followed by XSync: move it, and
     // press or release the left button where it is.
@@ -165,7 +166,7 @@ private:
     std::filesystem::path window_manager_log_;
     _XDisplay* dpy_ = nullptr;
     std::filesystem::path log_;
-    std::set<unsigned> held_;  // keycodes
+    std::set<unsigned> held_; // keycodes
 };
 
 // ---------------------------------------------------------------------------------------
@@ -221,15 +222,12 @@ public:
     // stdout and stderr go to a pseudo-terminal that is read continuously, so printf
     // output is line-buffered. Any program works (e.g. MORVAT_REPLAY_BIN); the window
     // functions need one that opens a window titled kWindowTitle.
-    explicit GameProcess(const std::filesystem::path& workdir,
-                         std::vector<std::string> args = {},
-                         std::string program = MORVAT_GAME_BIN,
-                         XServer& server = XServer::shared());
+    explicit GameProcess(const std::filesystem::path& workdir, std::vector<std::string> args = {},
+                         std::string program = MORVAT_GAME_BIN, XServer& server = XServer::shared());
     // Another program that opens a window of its own, titled `window_title` (e.g. the
     // replay viewer, MORVAT_VIEW_BIN); the window functions look for that title.
-    GameProcess(const std::filesystem::path& workdir, std::vector<std::string> args,
-                std::string program, std::string window_title,
-                XServer& server = XServer::shared());
+    GameProcess(const std::filesystem::path& workdir, std::vector<std::string> args, std::string program,
+                std::string window_title, XServer& server = XServer::shared());
     // Kills the process if it still runs and releases held keys. If the test has failed,
     // first saves failure-screenshot.png and failure-output.txt into the working dir.
     // Fails the test if the output holds a sanitizer report (see sanitizer_report).
@@ -245,22 +243,21 @@ public:
     // Length of output() now: pass it to wait_for_output to look only at later output.
     std::size_t mark() const;
     // Waits until output()[from..] contains `needle`. The failure message shows the output.
-    ::testing::AssertionResult wait_for_output(std::string_view needle, Ms timeout,
-                                               std::size_t from = 0) const;
+    ::testing::AssertionResult wait_for_output(std::string_view needle, Ms timeout, std::size_t from = 0) const;
 
     // --- process
     bool running();
     // Exit status once the process has ended (255 for exit(-1); 128+N if killed by
     // signal N); nullopt if it still runs after `timeout`. Output is complete afterwards.
     std::optional<int> wait_for_exit(Ms timeout);
-    void kill();  // SIGKILL and reap; no-op if already ended
+    void kill(); // SIGKILL and reap; no-op if already ended
 
     // --- window
     // The game's window, waiting up to `timeout` for it to be viewable; looked up again
     // if the remembered one has gone (SDL recreates its window for the renderer).
     // Throws std::runtime_error on timeout.
     Window window(Ms timeout = 5s);
-    Rect window_rect(Ms timeout = 5s);  // its position on the screen and its size
+    Rect window_rect(Ms timeout = 5s); // its position on the screen and its size
     // Focus window() unless it already has focus; nothing once the game has ended.
     void focus();
 
@@ -268,9 +265,9 @@ public:
     // auto-repeat delay (660 ms, then every 40 ms) repeats, as on a real keyboard.
     void press(KeySym k);
     void release(KeySym k);
-    void tap(KeySym k);                // press, 30 ms, release, 30 ms
-    void hold(KeySym k, Ms duration);  // press, duration, release, 30 ms
-    void request_close();              // close request to window()
+    void tap(KeySym k);               // press, 30 ms, release, 30 ms
+    void hold(KeySym k, Ms duration); // press, duration, release, 30 ms
+    void request_close();             // close request to window()
 
     // --- the mouse's left button, in window coordinates: press at a point, move there
     // with the button held, release; click = press and release at one point.
@@ -280,11 +277,10 @@ public:
     void click(int x, int y);
 
     // --- screen, in window coordinates
-    Image screenshot();  // the window's area of the screen
+    Image screenshot(); // the window's area of the screen
     // Polls screenshots about every 20 ms until `pred` holds. If `last` is given it
     // receives the last screenshot taken.
-    bool wait_until(const std::function<bool(const Image&)>& pred, Ms timeout,
-                    Image* last = nullptr);
+    bool wait_until(const std::function<bool(const Image&)>& pred, Ms timeout, Image* last = nullptr);
     ::testing::AssertionResult wait_for_pixel(int x, int y, Rgb rgb, Ms timeout);
 
     // Leaves the title screen: waits until the window shows something, taps Return and
@@ -319,4 +315,4 @@ private:
     std::thread reader_;
 };
 
-}  // namespace e2e
+} // namespace e2e

@@ -7,32 +7,32 @@
 namespace e2e {
 namespace {
 
-TEST(HarnessPixels, AllPixelsNamesFirstMismatchAndRejectsRectanglesOutsideTheImage) {
+TEST(HarnessPixels, AllPixelsNamesFirstMismatchAndRejectsRectanglesOutsideTheImage)
+{
     Image img;
     img.width = 3;
     img.height = 2;
-    img.pixels = {1, 1, 1,
-                  1, 7, 9};
+    img.pixels = {1, 1, 1, 1, 7, 9};
     EXPECT_TRUE(all_pixels(img, 0, 0, 2, 0, 1));
     EXPECT_TRUE(all_pixels(img, 1, 1, 1, 1, 7));
     auto bad = all_pixels(img, 0, 0, 2, 1, 1);
     ASSERT_FALSE(bad);
-    EXPECT_STREQ(bad.message(),
-                 "pixel (1,1) is #000007, expected #000001 (2 of 6 pixels in x 0..2, y 0..1 differ)");
-    EXPECT_FALSE(all_pixels(img, 0, 0, 3, 1, 1));   // x1 past the right edge
-    EXPECT_FALSE(all_pixels(img, -1, 0, 0, 0, 1));  // negative x0
-    EXPECT_FALSE(all_pixels(img, 2, 0, 1, 0, 1));   // empty rectangle
+    EXPECT_STREQ(bad.message(), "pixel (1,1) is #000007, expected #000001 (2 of 6 pixels in x 0..2, y 0..1 differ)");
+    EXPECT_FALSE(all_pixels(img, 0, 0, 3, 1, 1));  // x1 past the right edge
+    EXPECT_FALSE(all_pixels(img, -1, 0, 0, 0, 1)); // negative x0
+    EXPECT_FALSE(all_pixels(img, 2, 0, 1, 0, 1));  // empty rectangle
 }
 
 // Exit statuses, output collection and the working directory, with /bin/sh standing in.
-TEST(HarnessProcess, ReportsExitStatusOutputAndWorkingDirectory) {
+TEST(HarnessProcess, ReportsExitStatusOutputAndWorkingDirectory)
+{
     struct Case {
         const char* script;
         int status;
     };
     const Case cases[] = {
         {"pwd; printf 'a\\nb\\n'; exit 0", 0},
-        {"pwd; printf 'a\\nb\\n'; exit 255", 255},  // what exit(-1) looks like
+        {"pwd; printf 'a\\nb\\n'; exit 255", 255}, // what exit(-1) looks like
         {"pwd; printf 'a\\nb\\n'; kill -9 $$", 128 + 9},
     };
     for (const Case& c : cases) {
@@ -45,20 +45,21 @@ TEST(HarnessProcess, ReportsExitStatusOutputAndWorkingDirectory) {
     }
 }
 
-TEST(HarnessProcess, WaitForOutputSeesLateLinesAndHonoursTheMark) {
+TEST(HarnessProcess, WaitForOutputSeesLateLinesAndHonoursTheMark)
+{
     TempDir dir;
-    GameProcess p(dir.path(), {"-c", "echo one; sleep 0.3; echo two; sleep 0.3; echo one; exec sleep 5"},
-                  "/bin/sh");
+    GameProcess p(dir.path(), {"-c", "echo one; sleep 0.3; echo two; sleep 0.3; echo one; exec sleep 5"}, "/bin/sh");
     ASSERT_TRUE(p.wait_for_output("one\n", 2s));
     std::size_t m = p.mark();
     EXPECT_TRUE(p.wait_for_output("two", 2s, m));
-    EXPECT_TRUE(p.wait_for_output("one", 2s, p.mark()));  // the second "one" only
+    EXPECT_TRUE(p.wait_for_output("one", 2s, p.mark())); // the second "one" only
     EXPECT_FALSE(p.wait_for_output("three", 100ms));
     EXPECT_EQ(p.output(), "one\ntwo\none\n");
-    EXPECT_FALSE(p.wait_for_exit(10ms).has_value());  // still sleeping; killed at the end
+    EXPECT_FALSE(p.wait_for_exit(10ms).has_value()); // still sleeping; killed at the end
 }
 
-TEST(HarnessGame, FindsWindowAndScreenshotShowsTheLeftWall) {
+TEST(HarnessGame, FindsWindowAndScreenshotShowsTheLeftWall)
+{
     TempDir dir = make_game_dir();
     GameProcess game(dir.path());
     ASSERT_TRUE(game.enter_game());
@@ -79,7 +80,8 @@ TEST(HarnessGame, FindsWindowAndScreenshotShowsTheLeftWall) {
     EXPECT_NE(root.pixel(r.x + 423, r.y + 300), kWallGrey);
 }
 
-TEST(HarnessGame, FullscreenArgumentReachesTheGame) {
+TEST(HarnessGame, FullscreenArgumentReachesTheGame)
+{
     TempDir dir = make_game_dir();
     GameProcess game(dir.path(), {"-fullscreen"});
     ASSERT_TRUE(game.enter_game());
@@ -88,7 +90,8 @@ TEST(HarnessGame, FullscreenArgumentReachesTheGame) {
     EXPECT_EQ(r.height, 1080);
 }
 
-TEST(HarnessGame, EscapeEndsTheGameWithStatusZero) {
+TEST(HarnessGame, EscapeEndsTheGameWithStatusZero)
+{
     TempDir dir = make_game_dir();
     GameProcess game(dir.path());
     ASSERT_TRUE(game.enter_game());
@@ -100,12 +103,14 @@ TEST(HarnessGame, EscapeEndsTheGameWithStatusZero) {
     // Its window goes away; asking about it again records an X error instead of aborting.
     std::size_t errors = game.server().x_errors().size();
     auto gone = [&] { return !game.server().window_rect(w).has_value(); };
-    for (int i = 0; i < 100 && !gone(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 100 && !gone(); ++i)
+        std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(gone());
     EXPECT_GT(game.server().x_errors().size(), errors);
 }
 
-TEST(HarnessGame, CloseRequestPrintsMessageAndEndsWithStatusZero) {
+TEST(HarnessGame, CloseRequestPrintsMessageAndEndsWithStatusZero)
+{
     TempDir dir = make_game_dir();
     GameProcess game(dir.path());
     ASSERT_TRUE(game.enter_game());
@@ -115,5 +120,5 @@ TEST(HarnessGame, CloseRequestPrintsMessageAndEndsWithStatusZero) {
     EXPECT_EQ(game.output().find('\r'), std::string::npos);
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

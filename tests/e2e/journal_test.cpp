@@ -24,7 +24,8 @@ constexpr const char* kEndMessages = "End of file reached.\nNow use keyboard inp
 
 // A made-up game of `count` commands in which every command takes effect, so a replay
 // records it again, byte for byte.
-std::string generated_game(int count, int seed) {
+std::string generated_game(int count, int seed)
+{
     TempDir gen = make_game_dir();
     GameProcess tool(gen.path(), {"-seed", std::to_string(seed), std::to_string(count), "game.log"},
                      MORVAT_MAKE_LOG_BIN);
@@ -33,7 +34,8 @@ std::string generated_game(int count, int seed) {
 }
 
 // The names in a directory.
-std::set<std::string> names_in(const TempDir& dir) {
+std::set<std::string> names_in(const TempDir& dir)
+{
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         names.insert(entry.path().filename().string());
@@ -41,7 +43,8 @@ std::set<std::string> names_in(const TempDir& dir) {
 }
 
 // Waits until the file holds `text`; returns what it holds last.
-std::string wait_for_file(const TempDir& dir, const std::string& name, const std::string& text, Ms timeout) {
+std::string wait_for_file(const TempDir& dir, const std::string& name, const std::string& text, Ms timeout)
+{
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string now = dir.read(name).value_or("(missing)");
     while (now != text && std::chrono::steady_clock::now() < deadline) {
@@ -51,7 +54,8 @@ std::string wait_for_file(const TempDir& dir, const std::string& name, const std
     return now;
 }
 
-TEST(RecoveryJournal, AGameKilledInTheMiddleOfAFastReplayIsRecoveredAtTheNextStart) {
+TEST(RecoveryJournal, AGameKilledInTheMiddleOfAFastReplayIsRecoveredAtTheNextStart)
+{
     const std::string input = generated_game(100000, 11);
     ASSERT_EQ(input.size(), 100000u);
     std::random_device seed;
@@ -79,8 +83,8 @@ TEST(RecoveryJournal, AGameKilledInTheMiddleOfAFastReplayIsRecoveredAtTheNextSta
         ASSERT_TRUE(next.wait_for_output("Recovered ", 5s));
         next.window();
         const std::string out = next.output();
-        const std::string said = "Recovered " + std::to_string(journal.size()) +
-                                 " commands of an unfinished game into \"recovered-movelog-";
+        const std::string said =
+            "Recovered " + std::to_string(journal.size()) + " commands of an unfinished game into \"recovered-movelog-";
         const std::size_t at = out.find(said);
         ASSERT_NE(at, std::string::npos) << out;
         // recovered-movelog-YYYY-MM-DD-HHMMSS.txt, then the end of the line
@@ -90,7 +94,7 @@ TEST(RecoveryJournal, AGameKilledInTheMiddleOfAFastReplayIsRecoveredAtTheNextSta
         EXPECT_EQ(out.substr(stamp + 17, rest.size()), rest) << out;
         EXPECT_EQ(name.find_first_not_of("0123456789-", 18), 35u) << name;
         EXPECT_EQ(dir.read(name), journal);
-        EXPECT_FALSE(dir.read(kJournal));  // renamed, and the new game is still on its title screen
+        EXPECT_FALSE(dir.read(kJournal)); // renamed, and the new game is still on its title screen
         ASSERT_TRUE(next.enter_game());
         next.tap(XK_Left);
         EXPECT_EQ(escape_and_read_log(next, dir, 5s), "A");
@@ -101,14 +105,15 @@ TEST(RecoveryJournal, AGameKilledInTheMiddleOfAFastReplayIsRecoveredAtTheNextSta
 // Slots saved and loaded with the keys while a fast replay runs. Once everything has come to
 // rest the game is stopped: its journal then is what a kill would leave, and when it goes on
 // and ends with Esc it writes the log it would have written at the kill.
-TEST(RecoveryJournal, AfterLoadsDuringAReplayTheJournalIsTheLogTheGameWouldWrite) {
+TEST(RecoveryJournal, AfterLoadsDuringAReplayTheJournalIsTheLogTheGameWouldWrite)
+{
     const std::string input = generated_game(400, 3);
     TempDir dir = make_game_dir({{"imovelog.txt", input}});
     GameProcess game(dir.path(), {"-fps=100"});
     ASSERT_TRUE(game.enter_game());
     const std::vector<std::pair<KeySym, Ms>> keys = {
-        {XK_1, 0ms}, {XK_i, 300ms}, {XK_Left, 0ms}, {XK_2, 0ms}, {XK_i, 400ms}, {XK_p, 300ms},
-        {XK_1, 0ms}, {XK_p, 0ms}, {XK_Right, 0ms}, {XK_Right, 200ms}, {XK_2, 0ms}, {XK_p, 0ms}, {XK_c, 0ms},
+        {XK_1, 0ms}, {XK_i, 300ms},   {XK_Left, 0ms},    {XK_2, 0ms}, {XK_i, 400ms}, {XK_p, 300ms}, {XK_1, 0ms},
+        {XK_p, 0ms}, {XK_Right, 0ms}, {XK_Right, 200ms}, {XK_2, 0ms}, {XK_p, 0ms},   {XK_c, 0ms},
     };
     for (const auto& [key, pause] : keys) {
         game.tap(key);
@@ -123,22 +128,24 @@ TEST(RecoveryJournal, AfterLoadsDuringAReplayTheJournalIsTheLogTheGameWouldWrite
     const std::string journal = dir.read(kJournal).value_or("(missing)");
     ASSERT_EQ(::kill(game.pid(), SIGCONT), 0);
     const std::string log = escape_and_read_log(game, dir, 5s);
-    EXPECT_LT(log.size(), input.size());  // the loads dropped commands
+    EXPECT_LT(log.size(), input.size()); // the loads dropped commands
     EXPECT_EQ(journal, log);
 }
 
 // A load followed within one frame by as many commands as it dropped leaves the log as long
 // as before with other characters; a load with fewer after it cuts the journal back. A kill
 // then leaves in the journal what "omovelog.txt" would have held.
-TEST(RecoveryJournal, AKilledGameLeavesTheLogAfterLoadsThatKeptOrCutItsLength) {
+TEST(RecoveryJournal, AKilledGameLeavesTheLogAfterLoadsThatKeptOrCutItsLength)
+{
     TempDir dir = make_game_dir({{"imovelog.txt", "SSSS"}});
-    GameProcess game(dir.path(), {"-fps=2"});  // half a second a frame: room for keys in one frame
+    GameProcess game(dir.path(), {"-fps=2"}); // half a second a frame: room for keys in one frame
     ASSERT_TRUE(game.enter_game(10s));
     ASSERT_TRUE(game.wait_for_output(kEndMessages, 5s));
     ASSERT_TRUE(wait_for_board(game, i_lying(3, 5), filled, 3s));
     game.tap(XK_1);
-    game.tap(XK_i);  // slot 1: SSSS
-    for (KeySym k : {XK_Left, XK_Left, XK_Left}) game.tap(k);
+    game.tap(XK_i); // slot 1: SSSS
+    for (KeySym k : {XK_Left, XK_Left, XK_Left})
+        game.tap(k);
     ASSERT_TRUE(wait_for_board(game, i_lying(0, 5), filled, 3s));
     ASSERT_EQ(wait_for_file(dir, kJournal, "SSSSAAA", 2s), "SSSSAAA");
 
@@ -153,7 +160,8 @@ TEST(RecoveryJournal, AKilledGameLeavesTheLogAfterLoadsThatKeptOrCutItsLength) {
 
     // Save, hold and two moves of the T, then a load and one move.
     game.tap(XK_i);
-    for (KeySym k : {XK_c, XK_Down, XK_Down}) game.tap(k);
+    for (KeySym k : {XK_c, XK_Down, XK_Down})
+        game.tap(k);
     ASSERT_EQ(wait_for_file(dir, kJournal, "SSSSDWSCSS", 3s), "SSSSDWSCSS");
     game.tap(XK_p);
     game.tap(XK_Left);
@@ -165,7 +173,8 @@ TEST(RecoveryJournal, AKilledGameLeavesTheLogAfterLoadsThatKeptOrCutItsLength) {
 
 // As root every directory is writable, so a directory in the journal's place makes it
 // impossible. That is said once; the game plays and writes its log as always.
-TEST(RecoveryJournal, ThatCannotBeMadeIsReportedOnceAndTheGameGoesOn) {
+TEST(RecoveryJournal, ThatCannotBeMadeIsReportedOnceAndTheGameGoesOn)
+{
     TempDir dir = make_game_dir();
     std::filesystem::create_directory(dir.path() / kJournal);
     GameProcess game(dir.path());
@@ -186,7 +195,8 @@ TEST(RecoveryJournal, ThatCannotBeMadeIsReportedOnceAndTheGameGoesOn) {
 
 // "omovelog.txt" on a full disk: the journal stays, the game says where its commands are, and
 // the next start recovers them.
-TEST(RecoveryJournal, StaysWhenTheMoveLogCannotBeWrittenAndIsRecoveredNextTime) {
+TEST(RecoveryJournal, StaysWhenTheMoveLogCannotBeWrittenAndIsRecoveredNextTime)
+{
     TempDir dir = make_game_dir({{"imovelog.txt", "SSS"}});
     std::filesystem::create_symlink("/dev/full", dir.path() / "omovelog.txt");
     {
@@ -213,7 +223,8 @@ TEST(RecoveryJournal, StaysWhenTheMoveLogCannotBeWrittenAndIsRecoveredNextTime) 
 
 // The journal is kept during the game, and a game ended with Esc leaves only what it left
 // before there was a journal: the same "omovelog.txt", byte for byte the replayed game.
-TEST(RecoveryJournal, ANormalEndLeavesNoJournalAndTheSameMoveLog) {
+TEST(RecoveryJournal, ANormalEndLeavesNoJournalAndTheSameMoveLog)
+{
     const std::string input = generated_game(3000, 5);
     TempDir dir = make_game_dir({{"imovelog.txt", input}});
     GameProcess game(dir.path(), {"-fps=1000"});
@@ -227,5 +238,5 @@ TEST(RecoveryJournal, ANormalEndLeavesNoJournalAndTheSameMoveLog) {
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"font", "imovelog.txt", "omovelog.txt"}));
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

@@ -14,7 +14,8 @@
 namespace e2e {
 namespace {
 
-Board i_standing(int x, int y) {  // rows y .. y+3 of column x
+Board i_standing(int x, int y)
+{ // rows y .. y+3 of column x
     return {{{x, y}, kCyan}, {{x, y + 1}, kCyan}, {{x, y + 2}, kCyan}, {{x, y + 3}, kCyan}};
 }
 
@@ -23,7 +24,8 @@ const Board kTAtSpawn = t_pointing_up(4, 0);
 // Outlined style: a coloured cell is a 35 x 35 outline starting one pixel in from the cell's
 // top-left corner; its inside and the one-pixel gap along the cell's left and top edges stay
 // black. Empty cells are black all over.
-::testing::AssertionResult outlined(const Image& img, const Board& board) {
+::testing::AssertionResult outlined(const Image& img, const Board& board)
+{
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 10; ++x) {
             const int px = kWindowed.field_x + x * kWindowed.block, py = y * kWindowed.block;
@@ -61,11 +63,13 @@ struct Step {
     BoardCheck check = filled;
 };
 
-::testing::AssertionResult play(GameProcess& game, const std::vector<Step>& steps) {
+::testing::AssertionResult play(GameProcess& game, const std::vector<Step>& steps)
+{
     for (std::size_t i = 0; i < steps.size(); ++i) {
         game.tap(steps[i].key);
         if (auto r = wait_for_board(game, steps[i].board, steps[i].check); !r)
-            return ::testing::AssertionFailure() << "after step " << i + 1 << " (" << steps[i].name << "): " << r.message();
+            return ::testing::AssertionFailure()
+                   << "after step " << i + 1 << " (" << steps[i].name << "): " << r.message();
     }
     return ::testing::AssertionSuccess();
 }
@@ -74,13 +78,15 @@ struct KeysTest : ::testing::Test {
     TempDir dir = make_game_dir();
     GameProcess game{dir.path()};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(game.enter_game());
         ASSERT_TRUE(wait_for_board(game, i_lying(3, 1)));
     }
 };
 
-TEST_F(KeysTest, LettersAndArrowsMoveOneCellAndABlockedMoveUpIsNotLogged) {
+TEST_F(KeysTest, LettersAndArrowsMoveOneCellAndABlockedMoveUpIsNotLogged)
+{
     ASSERT_TRUE(play(game, {
                                {XK_Left, "Left", i_lying(2, 1)},
                                {XK_Right, "Right", i_lying(3, 1)},
@@ -96,7 +102,8 @@ TEST_F(KeysTest, LettersAndArrowsMoveOneCellAndABlockedMoveUpIsNotLogged) {
     EXPECT_EQ(escape_and_read_log(game, dir), "ADDASSWWW");
 }
 
-TEST_F(KeysTest, XAndZTurnTheIBothWaysAndATurnPastTheTopIsUndone) {
+TEST_F(KeysTest, XAndZTurnTheIBothWaysAndATurnPastTheTopIsUndone)
+{
     ASSERT_TRUE(play(game, {
                                {XK_x, "X", i_standing(5, 0)},
                                {XK_z, "Z back", i_lying(3, 1)},
@@ -114,15 +121,18 @@ TEST_F(KeysTest, XAndZTurnTheIBothWaysAndATurnPastTheTopIsUndone) {
     EXPECT_EQ(out.find(refused), out.rfind(refused)) << "printed more than once:\n" << out;
 }
 
-TEST_F(KeysTest, SOnTheFloorLocksTheBlockAndTheNextBlockIsATAtTheTop) {
-    for (int i = 0; i < 18; ++i) game.tap(XK_s);
+TEST_F(KeysTest, SOnTheFloorLocksTheBlockAndTheNextBlockIsATAtTheTop)
+{
+    for (int i = 0; i < 18; ++i)
+        game.tap(XK_s);
     ASSERT_TRUE(wait_for_board(game, i_lying(3, 19)));
     game.tap(XK_s);
     ASSERT_TRUE(wait_for_board(game, i_lying(3, 19) + kTAtSpawn));
     EXPECT_EQ(escape_and_read_log(game, dir), std::string(19, 'S'));
 }
 
-TEST_F(KeysTest, CHoldsTheBlockAndBringsItBackAtItsSpawnColumn) {
+TEST_F(KeysTest, CHoldsTheBlockAndBringsItBackAtItsSpawnColumn)
+{
     ASSERT_TRUE(play(game, {
                                {XK_Left, "Left", i_lying(2, 1)},
                                {XK_c, "C: the I goes into hold, a T comes", kTAtSpawn},
@@ -131,7 +141,8 @@ TEST_F(KeysTest, CHoldsTheBlockAndBringsItBackAtItsSpawnColumn) {
     EXPECT_EQ(escape_and_read_log(game, dir), "ACC");
 }
 
-TEST_F(KeysTest, EDrawsOutlinesAndQFillsAgainWithoutTouchingTheLog) {
+TEST_F(KeysTest, EDrawsOutlinesAndQFillsAgainWithoutTouchingTheLog)
+{
     ASSERT_TRUE(play(game, {
                                {XK_e, "E", i_lying(3, 1), outlined},
                                {XK_a, "A while outlined", i_lying(2, 1), outlined},
@@ -141,7 +152,8 @@ TEST_F(KeysTest, EDrawsOutlinesAndQFillsAgainWithoutTouchingTheLog) {
     EXPECT_EQ(escape_and_read_log(game, dir), "A");
 }
 
-TEST_F(KeysTest, DigitSelectsASlotISavesAndPLoadsWhichCutsTheLogBack) {
+TEST_F(KeysTest, DigitSelectsASlotISavesAndPLoadsWhichCutsTheLogBack)
+{
     ASSERT_TRUE(play(game, {{XK_Left, "Left", i_lying(2, 1)}}));
     std::size_t m = game.mark();
     game.tap(XK_7);
@@ -165,7 +177,8 @@ TEST_F(KeysTest, DigitSelectsASlotISavesAndPLoadsWhichCutsTheLogBack) {
     EXPECT_EQ(escape_and_read_log(game, dir), "AS");
 }
 
-TEST_F(KeysTest, BracketsPrintTheirMarkerLinesAndGoIntoTheLog) {
+TEST_F(KeysTest, BracketsPrintTheirMarkerLinesAndGoIntoTheLog)
+{
     std::size_t m = game.mark();
     game.tap(XK_bracketleft);
     ASSERT_TRUE(game.wait_for_output("SDLK_LEFTBRACKET:\nBeginning of Loop\n", 2s, m));
@@ -177,7 +190,8 @@ TEST_F(KeysTest, BracketsPrintTheirMarkerLinesAndGoIntoTheLog) {
     EXPECT_EQ(escape_and_read_log(game, dir), "[A]");
 }
 
-TEST_F(KeysTest, HoldingLeftMovesOneColumnHoweverLongItIsHeld) {
+TEST_F(KeysTest, HoldingLeftMovesOneColumnHoweverLongItIsHeld)
+{
     // Watch the key presses the window receives, to be sure the server really repeated the
     // held key (otherwise this test would prove nothing).
     _XDisplay* dpy = game.server().display();
@@ -188,7 +202,8 @@ TEST_F(KeysTest, HoldingLeftMovesOneColumnHoweverLongItIsHeld) {
     XSync(dpy, False);
     int presses = 0;
     XEvent ev;
-    while (XCheckWindowEvent(dpy, w, KeyPressMask, &ev)) ++presses;
+    while (XCheckWindowEvent(dpy, w, KeyPressMask, &ev))
+        ++presses;
     XSelectInput(dpy, w, NoEventMask);
     XSync(dpy, False);
     EXPECT_GE(presses, 3) << "the held key was not repeated by the X server";
@@ -201,17 +216,19 @@ TEST_F(KeysTest, HoldingLeftMovesOneColumnHoweverLongItIsHeld) {
     EXPECT_EQ(escape_and_read_log(game, dir), "ADA");
 }
 
-TEST_F(KeysTest, ShiftAIsAAndKeysOutsideTheTableDoNothing) {
+TEST_F(KeysTest, ShiftAIsAAndKeysOutsideTheTableDoNothing)
+{
     game.press(XK_Shift_L);
     game.tap(XK_a);
     game.release(XK_Shift_L);
     ASSERT_TRUE(wait_for_board(game, i_lying(2, 1)));
     const std::size_t m = game.mark();
-    for (KeySym k : {XK_F1, XK_space, XK_KP_5, XK_Tab}) game.tap(k);
+    for (KeySym k : {XK_F1, XK_space, XK_KP_5, XK_Tab})
+        game.tap(k);
     ASSERT_TRUE(play(game, {{XK_Right, "Right", i_lying(3, 1)}}));
     EXPECT_EQ(escape_and_read_log(game, dir), "AD");
     EXPECT_EQ(game.output().substr(m), "") << "keys outside the table printed something";
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

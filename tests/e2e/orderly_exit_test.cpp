@@ -17,27 +17,30 @@ namespace e2e {
 namespace {
 
 // Three commands, then the T at the top shows that the game has carried them out.
-void play_three_commands(GameProcess& game) {
+void play_three_commands(GameProcess& game)
+{
     game.tap(XK_Left);
     game.tap(XK_Right);
-    game.tap(XK_c);  // holds the I: the T comes in at the top, cell (4, 0)
+    game.tap(XK_c); // holds the I: the T comes in at the top, cell (4, 0)
     ASSERT_TRUE(game.wait_for_pixel(460 + 4 * 36 + 18, 18, kMagenta, 3s));
 }
 
 // The game with its standard output into a file of `dir`, where stdio buffers it fully
 // instead of line by line: what is still in the buffer at the end shows whether it was
 // flushed.
-GameProcess game_writing_stdout_to(const TempDir& dir, const std::string& file) {
+GameProcess game_writing_stdout_to(const TempDir& dir, const std::string& file)
+{
     return GameProcess(dir.path(), {"-c", "exec \"$0\" > " + file, MORVAT_GAME_BIN}, "/bin/sh");
 }
 
 struct SignalCase {
     const char* name;
     int signal;
-    int times;  // a closing terminal sends SIGHUP twice: from the kernel and from the shell
+    int times; // a closing terminal sends SIGHUP twice: from the kernel and from the shell
 };
 
-TEST(OrderlyExit, HangUpAndQuitSignalsWriteTheLogAndFlushStandardOutput) {
+TEST(OrderlyExit, HangUpAndQuitSignalsWriteTheLogAndFlushStandardOutput)
+{
     const SignalCase cases[] = {
         {"SIGHUP", SIGHUP, 1},
         {"SIGHUP", SIGHUP, 2},
@@ -49,7 +52,8 @@ TEST(OrderlyExit, HangUpAndQuitSignalsWriteTheLogAndFlushStandardOutput) {
         GameProcess game = game_writing_stdout_to(dir, "stdout.txt");
         ASSERT_TRUE(game.enter_game());
         play_three_commands(game);
-        for (int i = 0; i < c.times; ++i) ASSERT_EQ(::kill(game.pid(), c.signal), 0);
+        for (int i = 0; i < c.times; ++i)
+            ASSERT_EQ(::kill(game.pid(), c.signal), 0);
         EXPECT_EQ(game.wait_for_exit(5s), 0);
         EXPECT_EQ(dir.read("omovelog.txt"), "ADC");
         EXPECT_FALSE(dir.read("unsaved-movelog.txt"));
@@ -63,8 +67,9 @@ TEST(OrderlyExit, HangUpAndQuitSignalsWriteTheLogAndFlushStandardOutput) {
 }
 
 // Xlib ends the program with exit(1) when its display goes away; the log is written first.
-TEST(OrderlyExit, TheXServerGoingAwayWritesTheLog) {
-    XServer server;  // its own: killed by the test
+TEST(OrderlyExit, TheXServerGoingAwayWritesTheLog)
+{
+    XServer server; // its own: killed by the test
     TempDir dir = make_game_dir();
     GameProcess game(dir.path(), {}, MORVAT_GAME_BIN, server);
     ASSERT_TRUE(game.enter_game());
@@ -79,7 +84,8 @@ TEST(OrderlyExit, TheXServerGoingAwayWritesTheLog) {
 // With -longboi the S commands stack I blocks up to the top; the block then overlaps the
 // stack and every frame prints a line. Standard output is a pipe whose reader has gone: those
 // lines cannot be written, and the game plays on.
-TEST(OrderlyExit, AStandardOutputNobodyReadsLosesTheMessagesAndNotTheGame) {
+TEST(OrderlyExit, AStandardOutputNobodyReadsLosesTheMessagesAndNotTheGame)
+{
     const std::string input(400, 'S');
     TempDir dir = make_game_dir({{"imovelog.txt", input}});
     const std::string fifo = (dir.path() / "stdout.fifo").string();
@@ -88,7 +94,7 @@ TEST(OrderlyExit, AStandardOutputNobodyReadsLosesTheMessagesAndNotTheGame) {
     ASSERT_GE(reader, 0);
     GameProcess game(dir.path(), {"-c", "exec \"$0\" -longboi -fps=500 > stdout.fifo", MORVAT_GAME_BIN}, "/bin/sh");
     game.window();
-    ::close(reader);  // the game's stdout is open: from now on every write fails
+    ::close(reader); // the game's stdout is open: from now on every write fails
 
     ASSERT_TRUE(game.enter_game());
     ASSERT_TRUE(game.wait_until(
@@ -97,9 +103,9 @@ TEST(OrderlyExit, AStandardOutputNobodyReadsLosesTheMessagesAndNotTheGame) {
             return colour_of(b, 3, 1) == kCyan && colour_of(b, 6, 19) == kCyan;
         },
         10s));
-    std::this_thread::sleep_for(2s);  // 1000 frames, a line each: stdio has tried to write often
+    std::this_thread::sleep_for(2s); // 1000 frames, a line each: stdio has tried to write often
     ASSERT_TRUE(game.running());
-    game.tap(XK_bracketleft);  // a key command, with its message
+    game.tap(XK_bracketleft); // a key command, with its message
     // The journal tells when the whole replay and the marker have been carried out.
     for (int i = 0; i < 1000 && dir.read("unsaved-movelog.txt").value_or("").size() < input.size() + 1; ++i)
         std::this_thread::sleep_for(20ms);
@@ -111,5 +117,5 @@ TEST(OrderlyExit, AStandardOutputNobodyReadsLosesTheMessagesAndNotTheGame) {
     EXPECT_EQ(log.erase(marker, 1), input);
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

@@ -43,7 +43,7 @@ inline bool fits(const picture_view& picture, const pixel_area& a)
 {
     return a.x0 >= 0 && a.y0 >= 0 && a.x1 <= picture.width && a.y1 <= picture.height;
 }
-}  // namespace detail
+} // namespace detail
 
 // The pixels of `area` are those of `text` drawn at (x, y) with `scale` in white on black:
 // each lit pixel of a glyph in the font image is a white scale x scale square, everything
@@ -54,16 +54,17 @@ inline ::testing::AssertionResult shows_text(const picture_view& picture, const 
                                              outside_cells outside)
 {
     if (!detail::fits(picture, area))
-        return ::testing::AssertionFailure() << "the area x " << area.x0 << ".." << area.x1 - 1 << ", y " << area.y0
-                                             << ".." << area.y1 - 1 << " of \"" << text << "\" does not fit the "
-                                             << picture.width << "x" << picture.height << " picture";
+        return ::testing::AssertionFailure()
+               << "the area x " << area.x0 << ".." << area.x1 - 1 << ", y " << area.y0 << ".." << area.y1 - 1
+               << " of \"" << text << "\" does not fit the " << picture.width << "x" << picture.height << " picture";
     const auto expected_picture = font_reference::picture(text, x, y, scale, font);
     long differ = 0;
     std::string first;
     for (int py = area.y0; py < area.y1; py++) {
         for (int px = area.x0; px < area.x1; px++) {
             const int lit = expected_picture.at(px, py);
-            if (lit < 0 && outside == outside_cells::unchecked) continue;
+            if (lit < 0 && outside == outside_cells::unchecked)
+                continue;
             const std::uint32_t want = lit == 1 ? 0xFFFFFF : 0x000000;
             const std::uint32_t got = picture.pixel(px, py);
             if (got != want && differ++ == 0)
@@ -71,7 +72,8 @@ inline ::testing::AssertionResult shows_text(const picture_view& picture, const 
                         ", expected " + detail::hex(want);
         }
     }
-    if (differ == 0) return ::testing::AssertionSuccess();
+    if (differ == 0)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "\"" << text << "\" at (" << x << "," << y << ") scale " << scale << ": "
                                          << differ << " pixels differ, first " << first;
 }
@@ -95,7 +97,8 @@ inline long lit_pixels(const picture_view& picture, pixel_area area)
     }
     long lit = 0;
     for (int y = area.y0; y < area.y1; y++)
-        for (int x = area.x0; x < area.x1; x++) lit += picture.pixel(x, y) != 0 ? 1 : 0;
+        for (int x = area.x0; x < area.x1; x++)
+            lit += picture.pixel(x, y) != 0 ? 1 : 0;
     return lit;
 }
 
@@ -105,4 +108,4 @@ inline long lit_pixels(const picture_view& picture)
     return lit_pixels(picture, {0, 0, picture.width, picture.height});
 }
 
-}  // namespace picture_checks
+} // namespace picture_checks

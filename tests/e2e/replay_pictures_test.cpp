@@ -33,7 +33,8 @@ struct Regions {
     Rect right_side; // the caption, right of the right wall
 };
 
-Regions regions_of(const Layout& l) {
+Regions regions_of(const Layout& l)
+{
     const int panel_scale = l.width / 360;
     const int line = kGlyphHeight * panel_scale;
     const int left_wall = l.field_x - l.block;
@@ -43,7 +44,8 @@ Regions regions_of(const Layout& l) {
                    {right_end, 0, l.width - right_end, l.height}};
 }
 
-Image image_of(const rgb_picture& picture) {
+Image image_of(const rgb_picture& picture)
+{
     Image image;
     image.width = picture.width;
     image.height = picture.height;
@@ -51,7 +53,8 @@ Image image_of(const rgb_picture& picture) {
     return image;
 }
 
-::testing::AssertionResult same_pixels(const Image& shown, const Image& drawn, Rect r, const char* what) {
+::testing::AssertionResult same_pixels(const Image& shown, const Image& drawn, Rect r, const char* what)
+{
     long differ = 0;
     std::string first;
     for (int y = r.y; y < r.y + r.height; ++y)
@@ -59,11 +62,13 @@ Image image_of(const rgb_picture& picture) {
             if (shown.pixel(x, y) != drawn.pixel(x, y) && differ++ == 0)
                 first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + rgb_hex(shown.pixel(x, y)) +
                         " in the game, " + rgb_hex(drawn.pixel(x, y)) + " in the picture";
-    if (differ == 0) return ::testing::AssertionSuccess();
+    if (differ == 0)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << what << ": " << differ << " pixels differ, first " << first;
 }
 
-::testing::AssertionResult game_shows_picture(const Image& shown, const Image& drawn, const Layout& l) {
+::testing::AssertionResult game_shows_picture(const Image& shown, const Image& drawn, const Layout& l)
+{
     if (shown.width != drawn.width || shown.height != drawn.height)
         return ::testing::AssertionFailure() << "the window is " << shown.width << "x" << shown.height
                                              << ", the picture " << drawn.width << "x" << drawn.height;
@@ -71,8 +76,10 @@ Image image_of(const rgb_picture& picture) {
     if (board_on_screen(shown, l) != board_on_screen(drawn, l))
         return ::testing::AssertionFailure() << "cells: the game shows" << describe(board_on_screen(shown, l))
                                              << ", the picture" << describe(board_on_screen(drawn, l));
-    if (auto same = same_pixels(shown, drawn, r.playfield, "playfield"); !same) return same;
-    if (auto same = same_pixels(shown, drawn, r.panel, "panel lines"); !same) return same;
+    if (auto same = same_pixels(shown, drawn, r.playfield, "playfield"); !same)
+        return same;
+    if (auto same = same_pixels(shown, drawn, r.panel, "panel lines"); !same)
+        return same;
     return same_pixels(shown, drawn, r.right_side, "caption");
 }
 
@@ -81,29 +88,35 @@ struct RecordedGame {
     std::vector<std::string> options;
 };
 
-RecordedGame recorded(const std::string& name) {
+RecordedGame recorded(const std::string& name)
+{
     const std::filesystem::path data = std::filesystem::path(MORVAT_SOURCE_DIR) / "tests" / "data";
     RecordedGame game{read_file(data / (name + ".log")), {}};
     std::istringstream words(read_file(data / (name + ".options")));
-    for (std::string w; words >> w;) game.options.push_back(w);
+    for (std::string w; words >> w;)
+        game.options.push_back(w);
     return game;
 }
 
 // The position right after the first lock that cleared rows, worked out with the rules.
-std::size_t just_after_first_clear(const RecordedGame& game) {
+std::size_t just_after_first_clear(const RecordedGame& game)
+{
     reset_game_state();
     rules_messages = 0;
-    for (const std::string& o : game.options) apply_block_option(o.c_str());
+    for (const std::string& o : game.options)
+        apply_block_option(o.c_str());
     spawn_block();
     for (std::size_t i = 0; i < game.log.size(); ++i) {
         carry_out_replayed_byte(static_cast<unsigned char>(game.log[i]));
-        if (lines_cleared_total > 0) return i + 1;
+        if (lines_cleared_total > 0)
+            return i + 1;
     }
     ADD_FAILURE() << "the game clears no row";
     return game.log.size();
 }
 
-void expect_game_shows_picture_at(const RecordedGame& game, std::size_t position, bool fullscreen) {
+void expect_game_shows_picture_at(const RecordedGame& game, std::size_t position, bool fullscreen)
+{
     SCOPED_TRACE("position " + std::to_string(position) + (fullscreen ? ", fullscreen" : ""));
     TempDir dir = make_game_dir({{"imovelog.txt", game.log.substr(0, position)}, {"game.log", game.log}});
     std::vector<std::string> size = fullscreen ? std::vector<std::string>{"-fullscreen"} : std::vector<std::string>{};
@@ -125,8 +138,9 @@ void expect_game_shows_picture_at(const RecordedGame& game, std::size_t position
     ASSERT_TRUE(live.wait_for_output("End of file reached.", replay_time + 20s));
     const Layout& layout = fullscreen ? kFullscreen : kWindowed;
     Image last;
-    if (!live.wait_until([&](const Image& shown) { return static_cast<bool>(game_shows_picture(shown, drawn, layout)); },
-                         3s, &last)) {
+    if (!live.wait_until(
+            [&](const Image& shown) { return static_cast<bool>(game_shows_picture(shown, drawn, layout)); }, 3s,
+            &last)) {
         EXPECT_TRUE(game_shows_picture(last, drawn, layout));
         last.save_png(dir.path() / "game.png");
     }
@@ -135,7 +149,8 @@ void expect_game_shows_picture_at(const RecordedGame& game, std::size_t position
 }
 
 // The start, a block in the middle of its moves, the frame right after a clear and the end.
-TEST(ReplayPictures, ShowWhatTheGameShowsAtThatPosition) {
+TEST(ReplayPictures, ShowWhatTheGameShowsAtThatPosition)
+{
     const RecordedGame holds = recorded("holds_and_clear");
     const std::size_t holds_clear = just_after_first_clear(holds);
     expect_game_shows_picture_at(holds, 0, false);
@@ -151,7 +166,8 @@ TEST(ReplayPictures, ShowWhatTheGameShowsAtThatPosition) {
     expect_game_shows_picture_at(four_rows, just_after_first_clear(four_rows), false);
 }
 
-TEST(ReplayPictures, ShowWhatTheGameShowsFullscreen) {
+TEST(ReplayPictures, ShowWhatTheGameShowsFullscreen)
+{
     const RecordedGame holds = recorded("holds_and_clear");
     expect_game_shows_picture_at(holds, 10, true);
     expect_game_shows_picture_at(holds, just_after_first_clear(holds), true);
@@ -159,5 +175,5 @@ TEST(ReplayPictures, ShowWhatTheGameShowsFullscreen) {
     expect_game_shows_picture_at(spin, spin.log.size(), true);
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

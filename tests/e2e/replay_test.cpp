@@ -23,30 +23,36 @@ constexpr const char* kNoFileMessages =
 constexpr const char* kEndMessages = "End of file reached.\nNow use keyboard input.\n";
 
 // The playfield, read one centre pixel a cell, comes to show `expected`.
-bool shows(GameProcess& game, const Board& expected, Ms timeout) {
+bool shows(GameProcess& game, const Board& expected, Ms timeout)
+{
     return game.wait_until([&](const Image& img) { return board_on_screen(img) == expected; }, timeout);
 }
 
 // The playfield once nothing changes any more (no replay, no keys on their way).
-Board settled_board(GameProcess& game) {
+Board settled_board(GameProcess& game)
+{
     Board last = board_on_screen(game.screenshot());
     for (int i = 0; i < 50; ++i) {
         std::this_thread::sleep_for(150ms);
         Board now = board_on_screen(game.screenshot());
-        if (now == last) return now;
+        if (now == last)
+            return now;
         last = now;
     }
     ADD_FAILURE() << "the playfield never settled";
     return last;
 }
 
-std::size_t count_of(const std::string& text, const std::string& needle) {
+std::size_t count_of(const std::string& text, const std::string& needle)
+{
     std::size_t n = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+        ++n;
     return n;
 }
 
-TEST(ReplayFile, ThreeDownMovesBringTheIBlockDownThreeRowsAndStartTheNewLog) {
+TEST(ReplayFile, ThreeDownMovesBringTheIBlockDownThreeRowsAndStartTheNewLog)
+{
     TempDir dir = make_game_dir({{"imovelog.txt", "SSS"}});
     GameProcess game(dir.path());
     EXPECT_TRUE(game.wait_for_output(kOpenedMessages, 5s));
@@ -67,32 +73,35 @@ TEST(ReplayFile, ThreeDownMovesBringTheIBlockDownThreeRowsAndStartTheNewLog) {
     EXPECT_TRUE(shows(game, i_lying(4, 4), 3s));
     EXPECT_EQ(escape_and_read_log(game, dir, 5s), "SSSD");
     EXPECT_EQ(count_of(game.output(), "End of file reached."), 1u);
-    EXPECT_EQ(dir.read("imovelog.txt"), "SSS");  // the input file is only read
+    EXPECT_EQ(dir.read("imovelog.txt"), "SSS"); // the input file is only read
 }
 
 // A game played with keys (moves, blocked moves, turns, holds, locks and markers) and then
 // replayed with no keys at all in a second run with the same block option: the replay
 // reaches the same playfield and writes the same log.
-TEST(ReplayFile, AGamePlayedWithKeysReplaysToTheSamePlayfieldAndTheSameLog) {
+TEST(ReplayFile, AGamePlayedWithKeysReplaysToTheSamePlayfieldAndTheSameLog)
+{
     const std::vector<KeySym> down19(19, XK_Down);
     std::vector<KeySym> keys = {XK_x, XK_Left, XK_Left, XK_bracketleft};
-    keys.insert(keys.end(), down19.begin(), down19.end());  // lands and locks
+    keys.insert(keys.end(), down19.begin(), down19.end()); // lands and locks
     for (KeySym k : {XK_c, XK_c, XK_z, XK_Right, XK_Right, XK_Right, XK_Up, XK_Up, XK_c})
         keys.push_back(k);
     keys.insert(keys.end(), down19.begin(), down19.end());
     keys.insert(keys.end(), {XK_Down, XK_Down, XK_bracketright, XK_x, XK_x});
-    keys.insert(keys.end(), 6, XK_Left);  // the last ones run into the wall
+    keys.insert(keys.end(), 6, XK_Left); // the last ones run into the wall
     keys.insert(keys.end(), 5, XK_Down);
 
     for (const char* option : {"", "-tgirl"}) {
         SCOPED_TRACE(std::string("option \"") + option + "\"");
         std::vector<std::string> args;
-        if (*option) args.push_back(option);
+        if (*option)
+            args.push_back(option);
 
         TempDir first_dir = make_game_dir();
         GameProcess first(first_dir.path(), args);
         ASSERT_TRUE(first.enter_game());
-        for (KeySym k : keys) first.tap(k);
+        for (KeySym k : keys)
+            first.tap(k);
         const Board played = settled_board(first);
         const std::string recorded = escape_and_read_log(first, first_dir, 5s);
         // The game really went through what this test is about.
@@ -114,12 +123,13 @@ TEST(ReplayFile, AGamePlayedWithKeysReplaysToTheSamePlayfieldAndTheSameLog) {
 
 struct MissingInputCase {
     const char* name;
-    bool input_is_directory;  // else there is no "imovelog.txt" at all
+    bool input_is_directory; // else there is no "imovelog.txt" at all
     std::vector<KeySym> keys;
     const char* expected_log;
 };
 
-TEST(ReplayFile, WithoutAReadableInputFileTheKeyboardAloneStepsAndALogIsStillWritten) {
+TEST(ReplayFile, WithoutAReadableInputFileTheKeyboardAloneStepsAndALogIsStillWritten)
+{
     const MissingInputCase cases[] = {
         {"no file, no keys: an empty log replaces the old one", false, {}, ""},
         {"a directory in its place, one key", true, {XK_Left}, "A"},
@@ -127,11 +137,13 @@ TEST(ReplayFile, WithoutAReadableInputFileTheKeyboardAloneStepsAndALogIsStillWri
     for (const MissingInputCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir = make_game_dir({{"omovelog.txt", "WWSS old log"}});
-        if (c.input_is_directory) std::filesystem::create_directory(dir.path() / "imovelog.txt");
+        if (c.input_is_directory)
+            std::filesystem::create_directory(dir.path() / "imovelog.txt");
         GameProcess game(dir.path());
         EXPECT_TRUE(game.wait_for_output(kNoFileMessages, 5s));
         ASSERT_TRUE(game.enter_game());
-        for (KeySym k : c.keys) game.tap(k);
+        for (KeySym k : c.keys)
+            game.tap(k);
         if (!c.keys.empty()) {
             EXPECT_TRUE(shows(game, i_lying(2, 1), 3s));
         }
@@ -140,7 +152,8 @@ TEST(ReplayFile, WithoutAReadableInputFileTheKeyboardAloneStepsAndALogIsStillWri
     }
 }
 
-TEST(ReplayFile, AnEmptyInputFileEndsInTheFirstFrame) {
+TEST(ReplayFile, AnEmptyInputFileEndsInTheFirstFrame)
+{
     TempDir dir = make_game_dir({{"imovelog.txt", ""}});
     GameProcess game(dir.path());
     ASSERT_TRUE(game.enter_game());
@@ -155,7 +168,8 @@ TEST(ReplayFile, AnEmptyInputFileEndsInTheFirstFrame) {
 // Bytes that are no command take a frame each and only become the command character; the
 // markers are recorded without their key messages. At 4 frames per second the five bytes
 // between the two moves hold the block one row down for about 1.5 seconds.
-TEST(ReplayFile, BytesThatAreNoCommandTakeAFrameEachAndChangeNothing) {
+TEST(ReplayFile, BytesThatAreNoCommandTakeAFrameEachAndChangeNothing)
+{
     struct Case {
         std::string input;
         std::string expected_log;
@@ -177,16 +191,18 @@ TEST(ReplayFile, BytesThatAreNoCommandTakeAFrameEachAndChangeNothing) {
         EXPECT_TRUE(game.wait_for_output(kEndMessages, 5s));
         EXPECT_EQ(escape_and_read_log(game, dir, 5s), c.expected_log);
         const std::string out = game.output();
-        EXPECT_EQ(out.find("State"), std::string::npos) << out;  // no save, no slot selected
+        EXPECT_EQ(out.find("State"), std::string::npos) << out; // no save, no slot selected
         EXPECT_EQ(out.find("SDLK_"), std::string::npos) << out;
     }
 }
 
 // Esc in the middle of a long replay: the log holds what was carried out so far, with a key
 // command given during the replay in its place, and the game ends normally.
-TEST(ReplayFile, QuittingInTheMiddleOfAReplayWritesTheCommandsCarriedOutSoFar) {
+TEST(ReplayFile, QuittingInTheMiddleOfAReplayWritesTheCommandsCarriedOutSoFar)
+{
     std::string input;
-    for (int i = 0; i < 500; ++i) input += "DA";
+    for (int i = 0; i < 500; ++i)
+        input += "DA";
     TempDir dir = make_game_dir({{"imovelog.txt", input}});
     GameProcess game(dir.path(), {"-fps=10"});
     ASSERT_TRUE(game.enter_game(10s));
@@ -209,7 +225,8 @@ TEST(ReplayFile, QuittingInTheMiddleOfAReplayWritesTheCommandsCarriedOutSoFar) {
     EXPECT_EQ(dir.read("imovelog.txt"), input);
 }
 
-TEST(ReplayFile, AnOutputFileThatCannotBeWrittenIsReportedAndTheGameStillEndsNormally) {
+TEST(ReplayFile, AnOutputFileThatCannotBeWrittenIsReportedAndTheGameStillEndsNormally)
+{
     struct Case {
         const char* name;
         void (*prepare)(const TempDir&);
@@ -229,7 +246,7 @@ TEST(ReplayFile, AnOutputFileThatCannotBeWrittenIsReportedAndTheGameStillEndsNor
         c.prepare(dir);
         GameProcess game(dir.path());
         ASSERT_TRUE(game.enter_game());
-        ASSERT_TRUE(game.wait_for_output(kEndMessages, 3s));  // three commands to write
+        ASSERT_TRUE(game.wait_for_output(kEndMessages, 3s)); // three commands to write
         const std::size_t at_exit = game.mark();
         game.tap(XK_Escape);
         EXPECT_EQ(game.wait_for_exit(5s), 0);
@@ -237,5 +254,5 @@ TEST(ReplayFile, AnOutputFileThatCannotBeWrittenIsReportedAndTheGameStillEndsNor
     }
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

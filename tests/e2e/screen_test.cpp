@@ -39,14 +39,16 @@ const font_image& font_bmp()
 {
     static const std::vector<std::uint32_t> palette = font_reference::rainbow_240();
     const auto squares = font_reference::lit_squares(text, x, y, scale, font_bmp());
-    if (squares.empty()) return ::testing::AssertionFailure() << "no lit pixels in \"" << text << "\"";
+    if (squares.empty())
+        return ::testing::AssertionFailure() << "no lit pixels in \"" << text << "\"";
     int first_index = -1;
     for (std::size_t i = 0; i < palette.size(); i++)
-        if (palette[i] == img.pixel(squares[0].x, squares[0].y)) first_index = static_cast<int>(i);
+        if (palette[i] == img.pixel(squares[0].x, squares[0].y))
+            first_index = static_cast<int>(i);
     if (first_index < 0)
-        return ::testing::AssertionFailure() << "first square of \"" << text << "\" at (" << squares[0].x << ","
-                                             << squares[0].y << ") is " << rgb_hex(img.pixel(squares[0].x, squares[0].y))
-                                             << ", not a palette colour";
+        return ::testing::AssertionFailure()
+               << "first square of \"" << text << "\" at (" << squares[0].x << "," << squares[0].y << ") is "
+               << rgb_hex(img.pixel(squares[0].x, squares[0].y)) << ", not a palette colour";
     for (std::size_t k = 0; k < squares.size(); k++) {
         const Rgb want = palette[(first_index + k) % palette.size()];
         for (int dy = 0; dy < scale; dy++)
@@ -67,14 +69,21 @@ const font_image& font_bmp()
             if (pic.at(px, py) == 0 && img.pixel(px, py) != 0)
                 return ::testing::AssertionFailure() << "unlit pixel (" << px << "," << py << ") of \"" << text
                                                      << "\" is " << rgb_hex(img.pixel(px, py));
-    if (start) *start = first_index;
+    if (start)
+        *start = first_index;
     return ::testing::AssertionSuccess();
 }
 
 constexpr const char* kPrompt = "Press Enter to Begin game.";
 
-bool title_is_up(const Image& img) { return shows_text(img, kPrompt, 12, 450, 4); }
-bool game_is_up(const Image& img) { return img.pixel(430, 300) == kWallGrey; }
+bool title_is_up(const Image& img)
+{
+    return shows_text(img, kPrompt, 12, 450, 4);
+}
+bool game_is_up(const Image& img)
+{
+    return img.pixel(430, 300) == kWallGrey;
+}
 
 // Waits for the title screen's prompt.
 void wait_for_title(GameProcess& game)
@@ -87,9 +96,11 @@ void wait_for_title(GameProcess& game)
 ::testing::AssertionResult title_stays(GameProcess& game)
 {
     std::this_thread::sleep_for(250ms);
-    if (!game.running()) return ::testing::AssertionFailure() << "the game ended";
+    if (!game.running())
+        return ::testing::AssertionFailure() << "the game ended";
     Image img = game.screenshot();
-    if (game_is_up(img)) return ::testing::AssertionFailure() << "the game has started";
+    if (game_is_up(img))
+        return ::testing::AssertionFailure() << "the game has started";
     return shows_text(img, kPrompt, 12, 450, 4);
 }
 
@@ -119,7 +130,7 @@ TEST(TitleScreen, PressingEnterIsNotEnoughReleasingItStartsTheGame)
     GameProcess game(dir.path());
     ASSERT_NO_FATAL_FAILURE(wait_for_title(game));
     game.press(XK_Return);
-    EXPECT_TRUE(title_stays(game));  // held well below the key repeat delay
+    EXPECT_TRUE(title_stays(game)); // held well below the key repeat delay
     game.release(XK_Return);
     EXPECT_TRUE(game.wait_for_pixel(430, 300, kWallGrey, 3s));
 }
@@ -182,15 +193,17 @@ TEST(StatusPanel, FreshGameShowsItsLinesOnRowsEightToFifteen)
     ASSERT_TRUE(game.enter_game());
     Image img = game.screenshot();
     const std::pair<const char*, int> lines[] = {
-        {"Score 0", 192}, {"Lines 0", 216}, {"This I", 240}, {"Hold ", 264},
+        {"Score 0", 192}, {"Lines 0", 216}, {"This I", 240},  {"Hold ", 264},
         {"Move 0", 288},  {"B2B 0", 312},   {"Combo 0", 336}, {"Time 0:00:0", 360},
     };
-    for (const auto& [text, y] : lines) EXPECT_TRUE(shows_text(img, text, 4, y, 3));
+    for (const auto& [text, y] : lines)
+        EXPECT_TRUE(shows_text(img, text, 4, y, 3));
     // Nothing is held: "Hold " ends with its blank.
     EXPECT_TRUE(all_pixels(img, 4 + 5 * 24, 264, 4 + 12 * 24, 264 + 23, 0x000000));
     // The last digit of the time is a digit.
     bool digit = false;
-    for (char d = '0'; d <= '9'; d++) digit = digit || shows_text(img, std::string("Time 0:00:") + d, 4, 360, 3);
+    for (char d = '0'; d <= '9'; d++)
+        digit = digit || shows_text(img, std::string("Time 0:00:") + d, 4, 360, 3);
     EXPECT_TRUE(digit);
     // The rainbow title, "Quob" one cell in on the second line; "Morvat" runs over the
     // left wall (x 424 on), which shows between its letters.
@@ -202,15 +215,15 @@ TEST(CommandCaption, NamesTheLastCommandRightOfThePlayfield)
     TempDir dir = make_game_dir();
     GameProcess game(dir.path());
     ASSERT_TRUE(game.enter_game());
-    EXPECT_TRUE(all_pixels(game.screenshot(), 860, 0, 1279, 719, 0x000000));  // no command yet
+    EXPECT_TRUE(all_pixels(game.screenshot(), 860, 0, 1279, 719, 0x000000)); // no command yet
     game.tap(XK_s);
     Image last;
     EXPECT_TRUE(game.wait_until([](const Image& img) { return shows_text(img, "S/Down", 880, 45, 3); }, 2s, &last))
         << shows_text(last, "S/Down", 880, 45, 3).message();
     constexpr const char* nothing_to_load = "P pressed\nbut there\nis no game state\nto load.";
     game.tap(XK_p);
-    EXPECT_TRUE(game.wait_until([&](const Image& img) { return shows_text(img, nothing_to_load, 880, 45, 3); }, 2s,
-                                &last))
+    EXPECT_TRUE(
+        game.wait_until([&](const Image& img) { return shows_text(img, nothing_to_load, 880, 45, 3); }, 2s, &last))
         << shows_text(last, nothing_to_load, 880, 45, 3).message();
     // Nothing else right of the playfield: the longer caption replaced the shorter one.
     EXPECT_TRUE(picture_checks::shows_text(view_of(last), font_bmp(), nothing_to_load, 880, 45, 3, {860, 0, 1280, 720},
@@ -220,7 +233,7 @@ TEST(CommandCaption, NamesTheLastCommandRightOfThePlayfield)
 TEST(SpinningSquare, FirstFrameStandsOnACornerBesideThePlayfield)
 {
     TempDir dir = make_game_dir();
-    GameProcess game(dir.path(), {"-fps=1"});  // one frame a second: the first stays up a while
+    GameProcess game(dir.path(), {"-fps=1"}); // one frame a second: the first stays up a while
     ASSERT_TRUE(game.enter_game(8s));
     Image img = game.screenshot();
     // Centre (220, 562), corners (220, 439), (343, 562), (220, 685), (97, 562).
@@ -272,10 +285,10 @@ TEST(SpinningSquare, FirstFrameStandsOnACornerBesideThePlayfield)
         }
         return n ? sum / n : -1.0;
     };
-    EXPECT_NEAR(mean_white(200, 439, 240, 446, true), 219.5, 0.9);   // top
-    EXPECT_NEAR(mean_white(200, 678, 240, 685, true), 219.5, 0.9);   // bottom
-    EXPECT_NEAR(mean_white(336, 542, 343, 582, false), 561.5, 0.9);  // right
-    EXPECT_NEAR(mean_white(97, 542, 104, 582, false), 561.5, 0.9);   // left
+    EXPECT_NEAR(mean_white(200, 439, 240, 446, true), 219.5, 0.9);  // top
+    EXPECT_NEAR(mean_white(200, 678, 240, 685, true), 219.5, 0.9);  // bottom
+    EXPECT_NEAR(mean_white(336, 542, 343, 582, false), 561.5, 0.9); // right
+    EXPECT_NEAR(mean_white(97, 542, 104, 582, false), 561.5, 0.9);  // left
 }
 
 TEST(Fullscreen, TitlePanelAndCaptionFollowTheLargerLayout)
@@ -298,5 +311,5 @@ TEST(Fullscreen, TitlePanelAndCaptionFollowTheLargerLayout)
         << shows_text(last, "S/Down", 1320, 67, 4).message();
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

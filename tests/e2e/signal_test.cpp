@@ -16,10 +16,11 @@ constexpr Rgb kMagenta = 0xFF00FF;
 struct SignalCase {
     const char* name;
     int signal;
-    bool in_game;  // else on the title screen
+    bool in_game; // else on the title screen
 };
 
-TEST(Signals, EndTheProgramCleanlyAndKeepTheMoveLog) {
+TEST(Signals, EndTheProgramCleanlyAndKeepTheMoveLog)
+{
     const SignalCase cases[] = {
         {"SIGTERM in the game", SIGTERM, true},
         {"SIGINT in the game", SIGINT, true},
@@ -36,12 +37,12 @@ TEST(Signals, EndTheProgramCleanlyAndKeepTheMoveLog) {
             ASSERT_TRUE(game.enter_game());
             game.tap(XK_Left);
             game.tap(XK_Right);
-            game.tap(XK_c);  // holds the I: the T comes in at the top, cell (4, 0)
+            game.tap(XK_c); // holds the I: the T comes in at the top, cell (4, 0)
             ASSERT_TRUE(game.wait_for_pixel(460 + 4 * 36 + 18, 18, kMagenta, 3s));
         } else {
             game.window();
-            ASSERT_TRUE(game.wait_until(
-                [](const Image& img) { return picture_checks::lit_pixels(view_of(img)) > 0; }, 5s));
+            ASSERT_TRUE(
+                game.wait_until([](const Image& img) { return picture_checks::lit_pixels(view_of(img)) > 0; }, 5s));
         }
         ASSERT_EQ(::kill(game.pid(), c.signal), 0);
         EXPECT_EQ(game.wait_for_exit(5s), 0);
@@ -54,5 +55,5 @@ TEST(Signals, EndTheProgramCleanlyAndKeepTheMoveLog) {
     }
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

@@ -18,11 +18,12 @@ namespace {
 
 struct NavigationCase {
     const char* name;
-    std::vector<std::string> make_args;  // for make_move_log; empty: random bytes
+    std::vector<std::string> make_args; // for make_move_log; empty: random bytes
     std::string option;
 };
 
-std::string random_bytes(std::size_t count) {
+std::string random_bytes(std::size_t count)
+{
     std::string bytes;
     std::uint32_t state = 12345;
     for (std::size_t i = 0; i < count; ++i) {
@@ -32,7 +33,8 @@ std::string random_bytes(std::size_t count) {
     return bytes;
 }
 
-TEST(ViewNavigation, ArrowsStopJustAfterEachLockAndCommaPeriodHomeEndStepAsTheRulesDo) {
+TEST(ViewNavigation, ArrowsStopJustAfterEachLockAndCommaPeriodHomeEndStepAsTheRulesDo)
+{
     const NavigationCase cases[] = {
         {"a game with bytes that do nothing", {"-noise", "-seed", "7", "400"}, ""},
         {"single T blocks", {"-tgirl", "-seed", "8", "300"}, "-tgirl"},
@@ -50,7 +52,8 @@ TEST(ViewNavigation, ArrowsStopJustAfterEachLockAndCommaPeriodHomeEndStepAsTheRu
 
         TempDir dir = make_game_dir({{"game.log", log}});
         std::vector<std::string> args = {"game.log"};
-        if (!c.option.empty()) args.insert(args.begin(), c.option);
+        if (!c.option.empty())
+            args.insert(args.begin(), c.option);
         GameProcess view(dir.path(), args, MORVAT_VIEW_BIN, kViewTitle);
         auto expect_at = [&](std::int64_t position, Ms timeout = 3s) {
             return wait_for_view(view, board_at(log, position, c.option), status_line(replayed, position, size),
@@ -65,7 +68,7 @@ TEST(ViewNavigation, ArrowsStopJustAfterEachLockAndCommaPeriodHomeEndStepAsTheRu
             view.tap(XK_Right);
             ASSERT_TRUE(expect_at(stop)) << "Right to " << stop;
         }
-        view.tap(XK_Right);  // nothing further
+        view.tap(XK_Right); // nothing further
         ASSERT_TRUE(expect_at(size));
 
         // Left back over the last three locks, or to the start when there are fewer.
@@ -73,7 +76,8 @@ TEST(ViewNavigation, ArrowsStopJustAfterEachLockAndCommaPeriodHomeEndStepAsTheRu
         for (int i = 0; i < 3 && here > 0; ++i) {
             std::int64_t previous = 0;
             for (std::int64_t lock : replayed.locks)
-                if (lock < here) previous = lock;
+                if (lock < here)
+                    previous = lock;
             here = previous;
             view.tap(XK_Left);
             ASSERT_TRUE(expect_at(here)) << "Left to " << here;
@@ -90,7 +94,7 @@ TEST(ViewNavigation, ArrowsStopJustAfterEachLockAndCommaPeriodHomeEndStepAsTheRu
         ASSERT_TRUE(expect_at(size));
         view.tap(XK_Home);
         ASSERT_TRUE(expect_at(0));
-        view.tap(XK_comma);  // nothing before the start
+        view.tap(XK_comma); // nothing before the start
         ASSERT_TRUE(expect_at(0));
 
         view.tap(XK_Escape);
@@ -98,7 +102,8 @@ TEST(ViewNavigation, ArrowsStopJustAfterEachLockAndCommaPeriodHomeEndStepAsTheRu
     }
 }
 
-TEST(ViewNavigation, AClickOnTheBarGoesToThatPartOfTheLogAndADragFollowsThePointer) {
+TEST(ViewNavigation, AClickOnTheBarGoesToThatPartOfTheLogAndADragFollowsThePointer)
+{
     const std::string log = made_log({"-seed", "9", "500"});
     const auto size = static_cast<std::int64_t>(log.size());
     const ReplayedLog replayed = replay_log(log);
@@ -112,21 +117,21 @@ TEST(ViewNavigation, AClickOnTheBarGoesToThatPartOfTheLogAndADragFollowsThePoint
     // The track's pixels share the log out evenly, rounded to the nearest byte.
     view.click(kTrackLeft + kTrackWidth / 4, kTrackMiddleY);
     ASSERT_TRUE(expect_at((size + 2) / 4));
-    view.click(kTrackLeft + kTrackWidth, kTrackMiddleY + 40);  // the right end, on the bar's text
+    view.click(kTrackLeft + kTrackWidth, kTrackMiddleY + 40); // the right end, on the bar's text
     ASSERT_TRUE(expect_at(size));
 
-    view.mouse_press(kTrackLeft - 5, kTrackMiddleY);  // left of the track: the start
+    view.mouse_press(kTrackLeft - 5, kTrackMiddleY); // left of the track: the start
     ASSERT_TRUE(expect_at(0));
     view.mouse_move(kTrackLeft + kTrackWidth / 2, kTrackMiddleY);
     ASSERT_TRUE(expect_at((size + 1) / 2));
-    view.mouse_move(kTrackLeft + kTrackWidth / 2, 300);  // above the bar, still dragging
+    view.mouse_move(kTrackLeft + kTrackWidth / 2, 300); // above the bar, still dragging
     ASSERT_TRUE(expect_at((size + 1) / 2));
     view.mouse_release();
-    view.mouse_move(kTrackLeft + kTrackWidth / 8, kTrackMiddleY);  // released: no seek
+    view.mouse_move(kTrackLeft + kTrackWidth / 8, kTrackMiddleY); // released: no seek
     view.tap(XK_period);
     ASSERT_TRUE(expect_at((size + 1) / 2 + 1));
 
-    view.click(400, 300);  // on the playfield: nothing
+    view.click(400, 300); // on the playfield: nothing
     view.tap(XK_period);
     ASSERT_TRUE(expect_at((size + 1) / 2 + 2));
 
@@ -134,5 +139,5 @@ TEST(ViewNavigation, AClickOnTheBarGoesToThatPartOfTheLogAndADragFollowsThePoint
     EXPECT_EQ(view.wait_for_exit(5s), 0);
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

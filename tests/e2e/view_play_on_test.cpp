@@ -13,7 +13,8 @@
 namespace e2e {
 namespace {
 
-TEST(ViewPlayOn, BWritesTheLogUpToThePositionShownAndTheGamePlaysOnFromThere) {
+TEST(ViewPlayOn, BWritesTheLogUpToThePositionShownAndTheGamePlaysOnFromThere)
+{
     const std::string log = made_log({"-tgirl", "-seed", "11", "300"});
     const auto size = static_cast<std::int64_t>(log.size());
     const ReplayedLog replayed = replay_log(log, "-tgirl");
@@ -22,9 +23,10 @@ TEST(ViewPlayOn, BWritesTheLogUpToThePositionShownAndTheGamePlaysOnFromThere) {
 
     GameProcess view(dir.path(), {"-tgirl", "game.log"}, MORVAT_VIEW_BIN, kViewTitle);
     ASSERT_TRUE(wait_for_view(view, board_at(log, 0, "-tgirl"), status_line(replayed, 0, size), kViewStartTimeout));
-    const std::int64_t here = replayed.locks[3] - 2;  // the fourth block, two bytes before it locks
+    const std::int64_t here = replayed.locks[3] - 2; // the fourth block, two bytes before it locks
     const Board shown = board_at(log, here, "-tgirl");
-    for (int i = 0; i < 4; ++i) view.tap(XK_Right);
+    for (int i = 0; i < 4; ++i)
+        view.tap(XK_Right);
     view.tap(XK_comma);
     view.tap(XK_comma);
     ASSERT_TRUE(wait_for_view(view, shown, status_line(replayed, here, size)));
@@ -32,8 +34,10 @@ TEST(ViewPlayOn, BWritesTheLogUpToThePositionShownAndTheGamePlaysOnFromThere) {
     const std::string at = std::to_string(here);
     std::size_t mark = view.mark();
     view.tap(XK_b);
-    EXPECT_TRUE(view.wait_for_output("Wrote the first " + at + " bytes of \"game.log\" to \"imovelog.txt\". To play on "
-                                     "from byte " + at + ", start the game in this directory (morvat-quob -tgirl)",
+    EXPECT_TRUE(view.wait_for_output("Wrote the first " + at +
+                                         " bytes of \"game.log\" to \"imovelog.txt\". To play on "
+                                         "from byte " +
+                                         at + ", start the game in this directory (morvat-quob -tgirl)",
                                      3s, mark));
     Image img;
     EXPECT_TRUE(view.wait_until(
@@ -64,12 +68,12 @@ TEST(ViewPlayOn, BWritesTheLogUpToThePositionShownAndTheGamePlaysOnFromThere) {
     ASSERT_TRUE(game.enter_game());
     ASSERT_TRUE(game.wait_for_output("End of file reached.\nNow use keyboard input.\n", 10s));
     EXPECT_TRUE(wait_for_board(game, shown));
-    game.tap(XK_c);  // hold: always takes effect, and puts a block back at the top
+    game.tap(XK_c); // hold: always takes effect, and puts a block back at the top
     const Board held = board_at(log.substr(0, here) + "C", here + 1, "-tgirl");
     ASSERT_NE(held, shown);
     EXPECT_TRUE(wait_for_board(game, held));
     EXPECT_EQ(escape_and_read_log(game, dir), log.substr(0, here) + "C");
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

@@ -16,11 +16,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
+double seconds_since(Clock::time_point start)
+{
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-TEST(ViewPlay, SpacePlaysOneByteAFrameToTheEndAndPlusMakesItFaster) {
+TEST(ViewPlay, SpacePlaysOneByteAFrameToTheEndAndPlusMakesItFaster)
+{
     const std::string log = made_log({"-seed", "12", "240"});
     const auto size = static_cast<std::int64_t>(log.size());
     const ReplayedLog replayed = replay_log(log);
@@ -38,23 +40,26 @@ TEST(ViewPlay, SpacePlaysOneByteAFrameToTheEndAndPlusMakesItFaster) {
     ASSERT_TRUE(wait_for_view(view, board_at(log, size), status_line(replayed, size, size)));
 
     // Four steps faster is x16: 15 frames for the same log.
-    for (int i = 0; i < 4; ++i) view.tap(XK_plus);
+    for (int i = 0; i < 4; ++i)
+        view.tap(XK_plus);
     ASSERT_TRUE(wait_for_view(view, board_at(log, size), status_line(replayed, size, size, false, "x16")));
     mark = view.mark();
     start = Clock::now();
-    view.tap(XK_space);  // at the end, play starts again from the start
+    view.tap(XK_space); // at the end, play starts again from the start
     ASSERT_TRUE(view.wait_for_output("End of the log: paused at byte 240.\n", 20s, mark));
     EXPECT_LT(seconds_since(start), at_x1 / 2);
 
     // The slowest step is x1/8: a byte every 8 frames, 15 a second here. Space pauses.
     view.tap(XK_Home);
-    for (int i = 0; i < 8; ++i) view.tap(XK_minus);
+    for (int i = 0; i < 8; ++i)
+        view.tap(XK_minus);
     view.tap(XK_space);
     std::this_thread::sleep_for(500ms);
     view.tap(XK_space);
     auto paused_at = [&](const Image& img) -> std::int64_t {
         for (std::int64_t p = 0; p <= 40; ++p)
-            if (shows_bar_text(img, status_line(replayed, p, size, false, "x1/8"), kStatusY)) return p;
+            if (shows_bar_text(img, status_line(replayed, p, size, false, "x1/8"), kStatusY))
+                return p;
         return -1;
     };
     Image paused;
@@ -69,5 +74,5 @@ TEST(ViewPlay, SpacePlaysOneByteAFrameToTheEndAndPlusMakesItFaster) {
     EXPECT_EQ(view.wait_for_exit(5s), 0);
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

@@ -24,7 +24,8 @@ struct RefusedStart {
     const char* message;
 };
 
-TEST(ViewStart, AnUnreadableFileOrAWrongCommandLineEndsItBeforeAnyWindow) {
+TEST(ViewStart, AnUnreadableFileOrAWrongCommandLineEndsItBeforeAnyWindow)
+{
     const RefusedStart cases[] = {
         {"no omovelog.txt, the default", {}, 1, "morvat-view: cannot open \"omovelog.txt\": No such file or directory"},
         {"a missing file", {"gone.log"}, 1, "morvat-view: cannot open \"gone.log\": No such file or directory"},
@@ -50,24 +51,27 @@ struct SeekTiming {
     long long micros, cpu_micros, frame_micros, frame_cpu_micros, period_micros;
 };
 
-std::vector<SeekTiming> timings_of_seek(const std::string& output, std::int64_t from, std::int64_t to) {
+std::vector<SeekTiming> timings_of_seek(const std::string& output, std::int64_t from, std::int64_t to)
+{
     std::vector<SeekTiming> found;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         long long f = 0, t = 0;
         SeekTiming timing{};
-        if (std::sscanf(line.c_str(),
-                        "frame %*[0-9]: seek %lld -> %lld in %lld us (CPU %lld us), frame work %lld us (CPU %lld us) of "
-                        "%lld us",
-                        &f, &t, &timing.micros, &timing.cpu_micros, &timing.frame_micros, &timing.frame_cpu_micros,
-                        &timing.period_micros) == 7 &&
+        if (std::sscanf(
+                line.c_str(),
+                "frame %*[0-9]: seek %lld -> %lld in %lld us (CPU %lld us), frame work %lld us (CPU %lld us) of "
+                "%lld us",
+                &f, &t, &timing.micros, &timing.cpu_micros, &timing.frame_micros, &timing.frame_cpu_micros,
+                &timing.period_micros) == 7 &&
             f == from && t == to)
             found.push_back(timing);
     }
     return found;
 }
 
-TEST(ViewStart, AMillionByteLogSeeksFromItsEndToItsStartWithinOneFrame) {
+TEST(ViewStart, AMillionByteLogSeeksFromItsEndToItsStartWithinOneFrame)
+{
     const std::string log = made_log({"-seed", "1", "1000000"});
     ASSERT_EQ(log.size(), 1000000u);
     const std::int64_t size = 1000000;
@@ -81,7 +85,7 @@ TEST(ViewStart, AMillionByteLogSeeksFromItsEndToItsStartWithinOneFrame) {
     for (int round = 0; round < kRounds; ++round) {
         view.tap(XK_End);
         ASSERT_TRUE(wait_for_view(view, board_at(log, size), status_line(replayed, size, size)));
-        view.tap(XK_Left);  // back: from the kept snapshot before the last lock
+        view.tap(XK_Left); // back: from the kept snapshot before the last lock
         ASSERT_TRUE(wait_for_view(view, board_at(log, last_lock), status_line(replayed, last_lock, size)));
         view.tap(XK_Home);
         ASSERT_TRUE(wait_for_view(view, board_at(log, 0), status_line(replayed, 0, size)));
@@ -106,5 +110,5 @@ TEST(ViewStart, AMillionByteLogSeeksFromItsEndToItsStartWithinOneFrame) {
     }
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

@@ -38,51 +38,62 @@ constexpr int kMessageY = 784;
 // A log replayed straight through the rules: the playfield at each position asked for and
 // where the locks are.
 struct ReplayedLog {
-    std::vector<std::int64_t> locks;  // the position just after each lock
-    std::string recorded;             // the move log the whole replay recorded
+    std::vector<std::int64_t> locks; // the position just after each lock
+    std::string recorded;            // the move log the whole replay recorded
 };
 
 // Puts the rules at the start of a game with `option` ("", "-longboi" or "-tgirl").
-inline void start_rules(const std::string& option) {
+inline void start_rules(const std::string& option)
+{
     reset_game_state();
     rules_messages = 0;
-    if (!option.empty()) apply_block_option(option.c_str());
+    if (!option.empty())
+        apply_block_option(option.c_str());
     spawn_block();
 }
 
 // The playfield the game draws for the rules as they are: the grid with the active block
 // stamped into its free cells (a clash keeps the stack's colour and skips the rest of that
 // matrix row, as the game's display grid does).
-inline Board board_of_rules() {
+inline Board board_of_rules()
+{
     std::int32_t shown[grid_width * grid_height];
-    for (int i = 0; i < grid_width * grid_height; ++i) shown[i] = grid[i];
+    for (int i = 0; i < grid_width * grid_height; ++i)
+        shown[i] = grid[i];
     for (int r = 0; r < max_block_width; ++r)
         for (int c = 0; c < max_block_width; ++c) {
-            if (main_block.cells[r * max_block_width + c] == 0) continue;
+            if (main_block.cells[r * max_block_width + c] == 0)
+                continue;
             std::int32_t& cell = shown[main_block.x + c + (main_block.y + r) * grid_width];
-            if (cell != 0) break;
+            if (cell != 0)
+                break;
             cell = main_block.color;
         }
     Board board;
     for (int y = 0; y < grid_height; ++y)
         for (int x = 0; x < grid_width; ++x)
-            if (const std::int32_t v = shown[x + y * grid_width]; v != 0) board[{x, y}] = static_cast<Rgb>(v);
+            if (const std::int32_t v = shown[x + y * grid_width]; v != 0)
+                board[{x, y}] = static_cast<Rgb>(v);
     return board;
 }
 
-inline Board board_at(const std::string& log, std::int64_t position, const std::string& option = "") {
+inline Board board_at(const std::string& log, std::int64_t position, const std::string& option = "")
+{
     start_rules(option);
-    for (std::int64_t i = 0; i < position; ++i) carry_out_replayed_byte(static_cast<unsigned char>(log[i]));
+    for (std::int64_t i = 0; i < position; ++i)
+        carry_out_replayed_byte(static_cast<unsigned char>(log[i]));
     return board_of_rules();
 }
 
-inline ReplayedLog replay_log(const std::string& log, const std::string& option = "") {
+inline ReplayedLog replay_log(const std::string& log, const std::string& option = "")
+{
     start_rules(option);
     ReplayedLog replayed;
     for (std::size_t i = 0; i < log.size(); ++i) {
         const std::int32_t before = blocks_locked;
         carry_out_replayed_byte(static_cast<unsigned char>(log[i]));
-        if (blocks_locked != before) replayed.locks.push_back(static_cast<std::int64_t>(i) + 1);
+        if (blocks_locked != before)
+            replayed.locks.push_back(static_cast<std::int64_t>(i) + 1);
     }
     replayed.recorded.assign(move_log, static_cast<std::size_t>(move_count));
     return replayed;
@@ -91,15 +102,18 @@ inline ReplayedLog replay_log(const std::string& log, const std::string& option 
 // The status line at `position`: the bytes, the block in play counted from 1, play or pause
 // and the speed ("x1", "x16", "x1/4").
 inline std::string status_line(const ReplayedLog& replayed, std::int64_t position, std::int64_t size,
-                               bool playing = false, const std::string& speed = "x1") {
+                               bool playing = false, const std::string& speed = "x1")
+{
     std::int64_t locks_before = 0;
-    for (std::int64_t lock : replayed.locks) locks_before += lock <= position ? 1 : 0;
+    for (std::int64_t lock : replayed.locks)
+        locks_before += lock <= position ? 1 : 0;
     return "byte " + std::to_string(position) + " of " + std::to_string(size) + "  piece " +
            std::to_string(locks_before + 1) + " of " + std::to_string(replayed.locks.size() + 1) + "  " +
            (playing ? "playing" : "paused") + "  speed " + speed;
 }
 
-inline const font_reference::font_image& game_font() {
+inline const font_reference::font_image& game_font()
+{
     static const font_reference::font_image font =
         font_reference::load_font_image(MORVAT_SOURCE_DIR "/font/FreeBASIC Font 8.bmp");
     return font;
@@ -107,7 +121,8 @@ inline const font_reference::font_image& game_font() {
 
 // Text drawn white on black in the bar, every pixel of every character cell, and the cell
 // after it blank (so "byte 12" does not pass for "byte 123").
-inline ::testing::AssertionResult shows_bar_text(const Image& img, const std::string& text, int y) {
+inline ::testing::AssertionResult shows_bar_text(const Image& img, const std::string& text, int y)
+{
     const auto pic = font_reference::picture(text + " ", kBarTextX, y, kBarScale, game_font());
     int x0, y0, x1, y1;
     pic.bounds(x0, y0, x1, y1);
@@ -115,21 +130,23 @@ inline ::testing::AssertionResult shows_bar_text(const Image& img, const std::st
         for (int px = x0; px < x1; ++px) {
             const Rgb want = pic.at(px, py) == 1 ? 0xFFFFFF : 0x000000;
             if (img.pixel(px, py) != want)
-                return ::testing::AssertionFailure() << "\"" << text << "\" at y " << y << ": pixel (" << px << ","
-                                                     << py << ") is " << rgb_hex(img.pixel(px, py)) << ", expected "
-                                                     << rgb_hex(want);
+                return ::testing::AssertionFailure()
+                       << "\"" << text << "\" at y " << y << ": pixel (" << px << "," << py << ") is "
+                       << rgb_hex(img.pixel(px, py)) << ", expected " << rgb_hex(want);
         }
     return ::testing::AssertionSuccess();
 }
 
 // Waits until the viewer shows `board` in its playfield and `status` in its status line.
 inline ::testing::AssertionResult wait_for_view(GameProcess& view, const Board& board, const std::string& status,
-                                                Ms timeout = 3s) {
+                                                Ms timeout = 3s)
+{
     Image last;
     auto shows = [&](const Image& img) {
         return img.height == kViewHeight && board_on_screen(img) == board && shows_bar_text(img, status, kStatusY);
     };
-    if (view.wait_until(shows, timeout, &last)) return ::testing::AssertionSuccess();
+    if (view.wait_until(shows, timeout, &last))
+        return ::testing::AssertionSuccess();
     if (last.height != kViewHeight)
         return ::testing::AssertionFailure() << "the window is " << last.width << "x" << last.height;
     auto failure = ::testing::AssertionFailure();
@@ -139,7 +156,8 @@ inline ::testing::AssertionResult wait_for_view(GameProcess& view, const Board& 
 }
 
 // A move log made by make_move_log with `args` (e.g. {"-seed", "3", "400"}).
-inline std::string made_log(const std::vector<std::string>& args) {
+inline std::string made_log(const std::vector<std::string>& args)
+{
     TempDir dir("morvat-view-log");
     std::vector<std::string> all = args;
     all.push_back((dir.path() / "made.log").string());
@@ -149,4 +167,4 @@ inline std::string made_log(const std::vector<std::string>& args) {
     return dir.read("made.log").value_or("");
 }
 
-}  // namespace e2e
+} // namespace e2e

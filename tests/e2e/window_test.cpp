@@ -14,8 +14,9 @@ namespace {
 
 // Grey walls over the full height, the first I block lying in cells (3..6, 1), and the other
 // 196 cells black: every pixel of the walls and of the playfield is checked.
-::testing::AssertionResult shows_start_of_game(const Image& img, const Layout& l) {
-    const int field_end = l.field_x + 10 * l.block;  // first pixel right of the playfield
+::testing::AssertionResult shows_start_of_game(const Image& img, const Layout& l)
+{
+    const int field_end = l.field_x + 10 * l.block; // first pixel right of the playfield
     if (auto r = all_pixels(img, l.field_x - l.block, 0, l.field_x - 1, l.height - 1, kWallGrey); !r)
         return ::testing::AssertionFailure() << "left wall: " << r.message();
     if (auto r = all_pixels(img, field_end, 0, field_end + l.block - 1, l.height - 1, kWallGrey); !r)
@@ -23,15 +24,16 @@ namespace {
     return filled(img, i_lying(3, 1), l);
 }
 
-::testing::AssertionResult wait_for_start_of_game(GameProcess& game, const Layout& l) {
+::testing::AssertionResult wait_for_start_of_game(GameProcess& game, const Layout& l)
+{
     Image last;
-    if (game.wait_until([&](const Image& img) { return static_cast<bool>(shows_start_of_game(img, l)); }, 3s,
-                        &last))
+    if (game.wait_until([&](const Image& img) { return static_cast<bool>(shows_start_of_game(img, l)); }, 3s, &last))
         return ::testing::AssertionSuccess();
     return shows_start_of_game(last, l);
 }
 
-TEST(Window, OpensCentredAt1280x720WithWallsAndTheFirstIBlock) {
+TEST(Window, OpensCentredAt1280x720WithWallsAndTheFirstIBlock)
+{
     TempDir dir = make_game_dir();
     GameProcess game(dir.path());
     ASSERT_TRUE(game.enter_game());
@@ -49,7 +51,8 @@ TEST(Window, OpensCentredAt1280x720WithWallsAndTheFirstIBlock) {
     EXPECT_EQ(game.wait_for_exit(3s), 0);
 }
 
-TEST(Window, FullscreenDrawsTheSameAtThe1920x1080Positions) {
+TEST(Window, FullscreenDrawsTheSameAtThe1920x1080Positions)
+{
     TempDir dir = make_game_dir();
     GameProcess game(dir.path(), {"-fullscreen"});
     ASSERT_TRUE(game.enter_game());
@@ -67,11 +70,13 @@ TEST(Window, FullscreenDrawsTheSameAtThe1920x1080Positions) {
     EXPECT_EQ(game.wait_for_exit(3s), 0);
 }
 
-TEST(Window, CloseButtonAfterPlayingWritesTheCommandsGiven) {
+TEST(Window, CloseButtonAfterPlayingWritesTheCommandsGiven)
+{
     TempDir dir = make_game_dir();
     GameProcess game(dir.path());
     ASSERT_TRUE(game.enter_game());
-    for (KeySym k : {XK_Left, XK_s, XK_x, XK_c}) game.tap(k);
+    for (KeySym k : {XK_Left, XK_s, XK_x, XK_c})
+        game.tap(k);
     const std::size_t m = game.mark();
     game.tap(XK_bracketright);
     // The marker's message shows every key before it has been handled.
@@ -82,7 +87,8 @@ TEST(Window, CloseButtonAfterPlayingWritesTheCommandsGiven) {
     EXPECT_EQ(dir.read("omovelog.txt"), "ASXC]");
 }
 
-TEST(Window, WithoutADisplayTheGameReportsTheSdlErrorAndEndsWithStatusMinusOne) {
+TEST(Window, WithoutADisplayTheGameReportsTheSdlErrorAndEndsWithStatusMinusOne)
+{
     TempDir dir = make_game_dir();
     // env puts the unserved display in place of the test server's, then runs the game.
     GameProcess game(dir.path(), {"DISPLAY=" + display_nobody_serves(), "SDL_VIDEODRIVER=x11", MORVAT_GAME_BIN},
@@ -99,5 +105,5 @@ TEST(Window, WithoutADisplayTheGameReportsTheSdlErrorAndEndsWithStatusMinusOne) 
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "omovelog.txt"));
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

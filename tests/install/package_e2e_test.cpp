@@ -22,23 +22,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path the_package() {
+fs::path the_package()
+{
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(MORVAT_PACKAGE_DIR))
-        if (entry.path().extension() == ".deb") found.push_back(entry.path());
+        if (entry.path().extension() == ".deb")
+            found.push_back(entry.path());
     if (found.size() != 1)
         throw std::runtime_error("expected one .deb in " + std::string(MORVAT_PACKAGE_DIR) + ", found " +
                                  std::to_string(found.size()));
     return found.front();
 }
 
-std::string quoted(const std::string& s) {
+std::string quoted(const std::string& s)
+{
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
-int run_shell(const std::string& command) {
+int run_shell(const std::string& command)
+{
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -47,14 +52,21 @@ int run_shell(const std::string& command) {
 // meanwhile inherit it.
 class ScopedEnv {
 public:
-    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-        if (const char* old = std::getenv(name_.c_str())) old_ = old;
-        if (value) ::setenv(name_.c_str(), value->c_str(), 1);
-        else ::unsetenv(name_.c_str());
+    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name))
+    {
+        if (const char* old = std::getenv(name_.c_str()))
+            old_ = old;
+        if (value)
+            ::setenv(name_.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
     }
-    ~ScopedEnv() {
-        if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-        else ::unsetenv(name_.c_str());
+    ~ScopedEnv()
+    {
+        if (old_)
+            ::setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -68,7 +80,8 @@ private:
 // whose name has a space; the title screen must show its text (the font came through the
 // launcher's link), Enter starts the game, Left moves the I block, and Esc writes the log
 // into ~/.local/share/morvat-quob.
-void play_one_move(const std::string& program, const std::vector<std::string>& args) {
+void play_one_move(const std::string& program, const std::vector<std::string>& args)
+{
     TempDir home("morvat home");
     TempDir elsewhere("morvat-elsewhere");
     ScopedEnv set_home("HOME", home.path().string());
@@ -97,28 +110,32 @@ void play_one_move(const std::string& program, const std::vector<std::string>& a
     EXPECT_FALSE(fs::exists(elsewhere.path() / "omovelog.txt"));
 }
 
-TEST(Package, UnpackedLauncherPlaysInThePlayersDirectory) {
+TEST(Package, UnpackedLauncherPlaysInThePlayersDirectory)
+{
     TempDir root("morvat-unpacked");
     ASSERT_EQ(run_shell("dpkg-deb -x " + quoted(the_package().string()) + " " + quoted(root.path().string())), 0);
     play_one_move((root.path() / "usr/games/morvat-quob").string(), {});
 }
 
 // Every path under /usr, for telling what an install left behind.
-std::set<std::string> paths_under_usr() {
+std::set<std::string> paths_under_usr()
+{
     std::set<std::string> paths;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it("/usr", fs::directory_options::skip_permission_denied, ec), end;
-         it != end; it.increment(ec))
+    for (fs::recursive_directory_iterator it("/usr", fs::directory_options::skip_permission_denied, ec), end; it != end;
+         it.increment(ec))
         paths.insert(it->path().string());
     return paths;
 }
 
 // Caches that the desktop's dpkg triggers rebuild for every package; not the package's own.
-bool is_trigger_cache(const std::string& path) {
+bool is_trigger_cache(const std::string& path)
+{
     return path.ends_with("/icon-theme.cache") || path.ends_with("/mimeinfo.cache");
 }
 
-TEST(Package, InstalledWithAptRunsByNameAndPurgesWithoutTrace) {
+TEST(Package, InstalledWithAptRunsByNameAndPurgesWithoutTrace)
+{
     const char* ci = std::getenv("CI");
     if (ci == nullptr || std::string(ci) != "true" || ::geteuid() != 0)
         GTEST_SKIP() << "installs into /usr: only in CI (CI=true), as root";
@@ -137,9 +154,10 @@ TEST(Package, InstalledWithAptRunsByNameAndPurgesWithoutTrace) {
 
     std::vector<std::string> left;
     for (const std::string& path : paths_under_usr())
-        if (!before.contains(path) && !is_trigger_cache(path)) left.push_back(path);
+        if (!before.contains(path) && !is_trigger_cache(path))
+            left.push_back(path);
     EXPECT_TRUE(left.empty()) << "left under /usr: " << ::testing::PrintToString(left);
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

@@ -103,7 +103,8 @@ TEST(GifFile, DecodesToExactlyTheFramesGiven)
 
     gif_animation gif;
     ASSERT_EQ(open_gif_animation(&gif, dir.file("a.gif").c_str(), width, height, 7, {0x000000, 0xFFFFFF}), "");
-    std::string command = "/usr/bin/python3 " MORVAT_SOURCE_DIR "/tests/studio/check_gif.py " + dir.file("a.gif") + " 70";
+    std::string command =
+        "/usr/bin/python3 " MORVAT_SOURCE_DIR "/tests/studio/check_gif.py " + dir.file("a.gif") + " 70";
     for (size_t i = 0; i < frames.size(); i++) {
         ASSERT_EQ(add_gif_frame(&gif, frames[i].data(), width * 4), "") << "frame " << i;
         const std::string png = dir.file("frame" + std::to_string(i) + ".png");

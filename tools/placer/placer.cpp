@@ -67,7 +67,10 @@ struct bit_counts {
 };
 constexpr bit_counts bit_count_table;
 
-int cells_in(uint32_t bits) { return bit_count_table.of[(bits >> wall_left) & ((1u << (grid_width + 1)) - 1)]; }
+int cells_in(uint32_t bits)
+{
+    return bit_count_table.of[(bits >> wall_left) & ((1u << (grid_width + 1)) - 1)];
+}
 
 // Transitions, holes and wells of the playfield's rows, top row first.
 void measure_rows(const uint32_t (&rows)[grid_height], stack_features& f)

@@ -27,7 +27,8 @@ void add_font_colours(std::vector<uint32_t>* colours)
         return;
     }
     for (int32_t y = 0; y < image->h; y++) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(image->pixels) + y * image->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(image->pixels) + y * image->pitch);
         for (int32_t x = 0; x < image->w; x++) {
             add_colour(colours, row[x]);
         }

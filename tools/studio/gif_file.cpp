@@ -26,7 +26,8 @@ std::string gif_problem(const char* step, int error)
 
 const uint32_t* row_of(const uint32_t* pixels, int32_t pitch, int32_t y)
 {
-    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                             static_cast<ptrdiff_t>(y) * pitch);
 }
 
 // A colour table for giflib: its size is a power of two from 2 up, unused entries black.

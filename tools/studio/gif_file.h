@@ -15,12 +15,12 @@ struct gif_animation {
     GifFileType* file = nullptr;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t delay_centiseconds = 0;  // how long each frame stays, in 1/100 s
-    int32_t frames = 0;              // frames written so far
-    std::vector<uint32_t> shown;     // what a viewer shows after those frames, 0xRRGGBB
-    std::vector<uint32_t> global_colours;  // the global colour table; the transparent index follows
-    std::vector<uint32_t> frame_colours;   // a frame's own table while it is written
-    std::vector<uint8_t> line;             // one row of colour indices
+    int32_t delay_centiseconds = 0;       // how long each frame stays, in 1/100 s
+    int32_t frames = 0;                   // frames written so far
+    std::vector<uint32_t> shown;          // what a viewer shows after those frames, 0xRRGGBB
+    std::vector<uint32_t> global_colours; // the global colour table; the transparent index follows
+    std::vector<uint32_t> frame_colours;  // a frame's own table while it is written
+    std::vector<uint8_t> line;            // one row of colour indices
 };
 
 // GIF delays are whole hundredths of a second: `milliseconds` rounded to the nearest, halves up.

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-extern std::vector<unsigned char> log_bytes;     // the whole log, as read from its file
-extern int64_t log_position;                     // bytes of the log the rules have carried out
-extern int64_t snapshot_interval;                // bytes between two kept snapshots
+extern std::vector<unsigned char> log_bytes;      // the whole log, as read from its file
+extern int64_t log_position;                      // bytes of the log the rules have carried out
+extern int64_t snapshot_interval;                 // bytes between two kept snapshots
 extern std::vector<game_snapshot> kept_snapshots; // [k]: the rules at position k * snapshot_interval
-extern std::vector<int64_t> lock_positions;      // the position just after each lock, ascending
+extern std::vector<int64_t> lock_positions;       // the position just after each lock, ascending
 
 // Reads the whole file into log_bytes. Returns "" on success, else why it failed.
 std::string read_log_file(const char* path);

@@ -63,9 +63,9 @@ TEST_F(Font, GlyphSizeComesFromTheImage)
         const std::string out = captured([&] { record = load_font(path.c_str()); });
         EXPECT_EQ(record.char_width, c.char_width);
         EXPECT_EQ(record.char_height, c.height);
-        EXPECT_NE(out.find("Size of loaded font is " + std::to_string(c.char_width) + "," + std::to_string(c.height) +
-                           "\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            out.find("Size of loaded font is " + std::to_string(c.char_width) + "," + std::to_string(c.height) + "\n"),
+            std::string::npos)
             << out;
         free_font(record);
     }
@@ -104,8 +104,8 @@ TEST_F(Font, WithoutARendererTheImageIsKeptButNoTextureMade)
     ASSERT_EQ(renderer, nullptr);
     morvat_font record{};
     const std::string out = captured([&] { record = load_font(game_font_path); });
-    const std::string head = std::string("Loading font: ") + game_font_path +
-                             "\nSDL could not load texture from surface! SDL_Error: ";
+    const std::string head =
+        std::string("Loading font: ") + game_font_path + "\nSDL could not load texture from surface! SDL_Error: ";
     EXPECT_EQ(out.substr(0, head.size()), head);
     EXPECT_EQ(out.find('\n', head.size()), out.size() - 1);
     EXPECT_NE(record.surface, nullptr);
@@ -176,8 +176,8 @@ TEST_F(Font, RainbowTextPaintsLitPixelsInSuccessivePaletteColours)
         int x, y, scale, start;
     };
     const rainbow_case cases[] = {
-        {"A", 5, 6, 1, 230},        // wraps from 239 to 0 inside the glyph
-        {"Qo\n g", 10, 4, 3, 0},    // runs on across the newline
+        {"A", 5, 6, 1, 230},     // wraps from 239 to 0 inside the glyph
+        {"Qo\n g", 10, 4, 3, 0}, // runs on across the newline
         {"M", 0, 0, 2, 239},
     };
     for (const rainbow_case& c : cases) {
@@ -239,9 +239,9 @@ TEST_F(Font, OnlyColourNotAlphaMakesAPixelLit)
     morvat_palette_index = 0;
     draw_text_rainbow("!\"#$", 0, 0, 4);
     EXPECT_EQ(morvat_palette_index, 2);
-    EXPECT_EQ(canvas.pixel(1, 1), 0u);                                  // '!'
-    EXPECT_EQ(canvas.pixel(5, 1), static_cast<uint32_t>(morvat_palette[0])); // '"'
-    EXPECT_EQ(canvas.pixel(9, 1), 0u);                                  // '#'
+    EXPECT_EQ(canvas.pixel(1, 1), 0u);                                        // '!'
+    EXPECT_EQ(canvas.pixel(5, 1), static_cast<uint32_t>(morvat_palette[0]));  // '"'
+    EXPECT_EQ(canvas.pixel(9, 1), 0u);                                        // '#'
     EXPECT_EQ(canvas.pixel(13, 1), static_cast<uint32_t>(morvat_palette[1])); // '$'
     EXPECT_EQ(canvas.drawn_pixels(), 2 * 16);
     font = morvat_font{};

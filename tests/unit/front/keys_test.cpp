@@ -56,8 +56,14 @@ TEST_F(Keys, BlockCommandKeysAndTheirArrowAliases)
         {SDLK_LEFT, "Left", 'A', [&] { return at(3, 5); }},
         {SDLK_d, "D", 'D', [&] { return at(5, 5); }},
         {SDLK_RIGHT, "Right", 'D', [&] { return at(5, 5); }},
-        {SDLK_x, "X", 'X', [] { return matrix_cells(main_block) == cell_set{{0, 1}, {1, 1}, {1, 2}, {2, 1}}; }},
-        {SDLK_z, "Z", 'Z', [] { return matrix_cells(main_block) == cell_set{{0, 1}, {1, 0}, {1, 1}, {2, 1}}; }},
+        {SDLK_x, "X", 'X',
+         [] {
+             return matrix_cells(main_block) == cell_set{{0, 1}, {1, 1}, {1, 2}, {2, 1}};
+         }},
+        {SDLK_z, "Z", 'Z',
+         [] {
+             return matrix_cells(main_block) == cell_set{{0, 1}, {1, 0}, {1, 1}, {2, 1}};
+         }},
         {SDLK_c, "C", 'C', [] { return hold_used == 1 && hold_block.id == 'T' && main_block.id == 'Z'; }},
     };
     for (const key_case& c : cases) {
@@ -113,14 +119,12 @@ TEST_F(Keys, SaveAndLoadKeysUseTheSelectedSlotAndRecordNothing)
 
 TEST_F(Keys, DigitKeysSelectASlotAndSayWhich)
 {
-    const SDL_Keycode digits[] = {SDLK_0, SDLK_1, SDLK_2, SDLK_3, SDLK_4,
-                                  SDLK_5, SDLK_6, SDLK_7, SDLK_8, SDLK_9};
+    const SDL_Keycode digits[] = {SDLK_0, SDLK_1, SDLK_2, SDLK_3, SDLK_4, SDLK_5, SDLK_6, SDLK_7, SDLK_8, SDLK_9};
     for (int32_t digit = 0; digit <= 9; digit++) {
         SCOPED_TRACE(digit);
         testing::internal::CaptureStdout();
         handle_command_key(digits[digit]);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "State " + std::to_string(digit) + " selected.\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "State " + std::to_string(digit) + " selected.\n");
         EXPECT_EQ(save_index, digit);
         EXPECT_EQ(move_id, '0' + digit);
     }
@@ -160,8 +164,7 @@ TEST_F(Keys, BracketKeysPrintTheirLinesAndRecordTheirCharacter)
     EXPECT_EQ(move_id, '[');
     testing::internal::CaptureStdout();
     handle_command_key(SDLK_RIGHTBRACKET);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "SDLK_LEFTBRACKET:\nEnd of Loop. Reset to beginning.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SDLK_LEFTBRACKET:\nEnd of Loop. Reset to beginning.\n");
     EXPECT_EQ(move_id, ']');
     EXPECT_EQ(recorded_log(), "[]");
 }
@@ -176,11 +179,9 @@ TEST_F(Keys, KeysOutsideTheTableDoNothing)
         SDL_Keycode key;
         const char* name;
     };
-    const other_key others[] = {{SDLK_KP_5, "keypad 5"}, {SDLK_KP_ENTER, "keypad Enter"},
-                                {SDLK_KP_0, "keypad 0"},  {SDLK_F1, "F1"},
-                                {SDLK_SPACE, "Space"},    {SDLK_RETURN, "Return"},
-                                {SDLK_LSHIFT, "Shift"},   {SDLK_CAPSLOCK, "Caps Lock"},
-                                {SDLK_b, "B"}};
+    const other_key others[] = {{SDLK_KP_5, "keypad 5"}, {SDLK_KP_ENTER, "keypad Enter"}, {SDLK_KP_0, "keypad 0"},
+                                {SDLK_F1, "F1"},         {SDLK_SPACE, "Space"},           {SDLK_RETURN, "Return"},
+                                {SDLK_LSHIFT, "Shift"},  {SDLK_CAPSLOCK, "Caps Lock"},    {SDLK_b, "B"}};
     for (const other_key& other : others) {
         SCOPED_TRACE(other.name);
         testing::internal::CaptureStdout();

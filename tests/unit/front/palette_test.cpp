@@ -52,9 +52,8 @@ TEST_F(Palette, FortyStepsGiveTwoHundredFortyColoursSegmentBySegment)
         int32_t first, second, last;
     };
     const segment segments[] = {
-        {0, 0xFF0000, 0xFF0600, 0xFFF800},   {40, 0xFFFF00, 0xF8FF00, 0x06FF00},
-        {80, 0x00FF00, 0x00FF06, 0x00FFF8},  {120, 0x00FFFF, 0x00F8FF, 0x0006FF},
-        {160, 0x0000FF, 0x0600FF, 0xF800FF}, {200, 0xFF00FF, 0xFF00F8, 0xFF0006},
+        {0, 0xFF0000, 0xFF0600, 0xFFF800},   {40, 0xFFFF00, 0xF8FF00, 0x06FF00},  {80, 0x00FF00, 0x00FF06, 0x00FFF8},
+        {120, 0x00FFFF, 0x00F8FF, 0x0006FF}, {160, 0x0000FF, 0x0600FF, 0xF800FF}, {200, 0xFF00FF, 0xFF00F8, 0xFF0006},
     };
     for (const segment& s : segments) {
         SCOPED_TRACE(s.first_index);
@@ -63,8 +62,9 @@ TEST_F(Palette, FortyStepsGiveTwoHundredFortyColoursSegmentBySegment)
         EXPECT_EQ(morvat_palette[s.first_index + 39], s.last);
     }
     // The levels of the first segment's green, one per entry, truncated: 0, 6, 12, 19, ...
-    const int levels[] = {0, 6, 12, 19, 25, 31, 38, 44, 51, 57, 63, 70, 76, 82, 89, 95, 102, 108, 114, 121,
-                          127, 133, 140, 146, 153, 159, 165, 172, 178, 184, 191, 197, 204, 210, 216, 223, 229, 235, 242, 248};
+    const int levels[] = {0,   6,   12,  19,  25,  31,  38,  44,  51,  57,  63,  70,  76,  82,
+                          89,  95,  102, 108, 114, 121, 127, 133, 140, 146, 153, 159, 165, 172,
+                          178, 184, 191, 197, 204, 210, 216, 223, 229, 235, 242, 248};
     for (int i = 0; i < 40; i++) {
         EXPECT_EQ(morvat_palette[i], 0xFF0000 + (levels[i] << 8)) << i;
     }

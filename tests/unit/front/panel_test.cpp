@@ -22,8 +22,8 @@ TEST_F(Panel, ElapsedSecondsSplitIntoUnwrappedHoursMinutesAndSeconds)
         int32_t elapsed, hours, minutes, seconds;
     };
     const split_case cases[] = {
-        {0, 0, 0, 0},       {59, 0, 0, 59},  {60, 0, 1, 0},        {3599, 0, 59, 59},
-        {3725, 1, 2, 5},    {86399, 23, 59, 59}, {360000, 100, 0, 0}, {INT32_MAX, 596523, 14, 7},
+        {0, 0, 0, 0},    {59, 0, 0, 59},      {60, 0, 1, 0},       {3599, 0, 59, 59},
+        {3725, 1, 2, 5}, {86399, 23, 59, 59}, {360000, 100, 0, 0}, {INT32_MAX, 596523, 14, 7},
     };
     for (const split_case& c : cases) {
         const elapsed_time t = split_elapsed(c.elapsed);
@@ -41,7 +41,10 @@ TEST_F(Panel, TimeLineCountsFromTheGameLoopsStart)
     canvas.load_game_font();
     make_rainbow_palette(40);
     const std::pair<int32_t, const char*> cases[] = {
-        {0, "Time 0:00:00"}, {59, "Time 0:00:59"}, {3725, "Time 1:02:05"}, {360000, "Time 100:00:00"},
+        {0, "Time 0:00:00"},
+        {59, "Time 0:00:59"},
+        {3725, "Time 1:02:05"},
+        {360000, "Time 100:00:00"},
     };
     for (const auto& [elapsed, line] : cases) {
         elapsed_seconds = elapsed;
@@ -75,7 +78,8 @@ TEST_F(Panel, LinesStandOnTextRowsEightToFifteenUnderTheRainbowTitle)
         draw_status_panel();
         EXPECT_EQ(text_x, c.x);
 
-        const char* lines[] = {"Score 1234", "Lines 56", "This T", "Hold O", "Move 789", "B2B 2", "Combo 3", "Time 1:02:05"};
+        const char* lines[] = {"Score 1234", "Lines 56", "This T",  "Hold O",
+                               "Move 789",   "B2B 2",    "Combo 3", "Time 1:02:05"};
         const int line_height = 8 * c.scale;
         for (int k = 0; k < 8; k++) {
             const int y = c.first_row_y + k * line_height;
@@ -113,12 +117,24 @@ TEST_F(Panel, NothingHeldLeavesTheHoldLineAtItsBlank)
 TEST_F(Panel, EveryCommandHasItsCaption)
 {
     const std::pair<char, const char*> rows[] = {
-        {'0', "State 0\nselected."}, {'1', "State 1\nselected."}, {'2', "State 2\nselected."},
-        {'3', "State 3\nselected."}, {'4', "State 4\nselected."}, {'5', "State 5\nselected."},
-        {'6', "State 6\nselected."}, {'7', "State 7\nselected."}, {'8', "State 8\nselected."},
-        {'9', "State 9\nselected."}, {'A', "A/Left"},             {'C', "C/Hold Block"},
-        {'D', "D/Right"},            {'I', "I/Game Save"},        {'S', "S/Down"},
-        {'W', "W/Up"},               {'X', "X/Rotate Right"},     {'Z', "Z/Rotate Left"},
+        {'0', "State 0\nselected."},
+        {'1', "State 1\nselected."},
+        {'2', "State 2\nselected."},
+        {'3', "State 3\nselected."},
+        {'4', "State 4\nselected."},
+        {'5', "State 5\nselected."},
+        {'6', "State 6\nselected."},
+        {'7', "State 7\nselected."},
+        {'8', "State 8\nselected."},
+        {'9', "State 9\nselected."},
+        {'A', "A/Left"},
+        {'C', "C/Hold Block"},
+        {'D', "D/Right"},
+        {'I', "I/Game Save"},
+        {'S', "S/Down"},
+        {'W', "W/Up"},
+        {'X', "X/Rotate Right"},
+        {'Z', "Z/Rotate Left"},
     };
     for (const auto& [id, caption] : rows) {
         EXPECT_STREQ(move_caption(id), caption) << id;

@@ -13,8 +13,8 @@
 namespace {
 
 using picture_checks::outside_cells;
-using picture_checks::pixel_area;
 using picture_checks::picture_view;
+using picture_checks::pixel_area;
 
 // A width x height picture in memory, all black to begin with.
 struct memory_picture {
@@ -94,8 +94,8 @@ TEST(PictureChecks, PixelsOutsideTheCellsCountOnlyWhenAskedToBeBlack)
 TEST(PictureChecks, AnAreaLeavingThePictureFails)
 {
     memory_picture picture(40, 40);
-    const auto too_wide = picture_checks::shows_text(picture.view(), font_bmp(), "", 0, 0, 1, {0, 0, 41, 40},
-                                                     outside_cells::black);
+    const auto too_wide =
+        picture_checks::shows_text(picture.view(), font_bmp(), "", 0, 0, 1, {0, 0, 41, 40}, outside_cells::black);
     EXPECT_FALSE(too_wide);
     EXPECT_NE(std::string(too_wide.message()).find("does not fit the 40x40 picture"), std::string::npos)
         << too_wide.message();

@@ -46,7 +46,8 @@ protected:
 TEST_F(Polygon, RoundingTakesHalvesAwayFromZero)
 {
     const std::pair<double, double> cases[] = {
-        {2.5, 3.0}, {-2.5, -3.0}, {2.4999, 2.0}, {-0.5, -1.0}, {-0.4, 0.0}, {0.0, 0.0}, {0.5, 1.0}, {-2.6, -3.0}, {7.0, 7.0},
+        {2.5, 3.0}, {-2.5, -3.0}, {2.4999, 2.0}, {-0.5, -1.0}, {-0.4, 0.0},
+        {0.0, 0.0}, {0.5, 1.0},   {-2.6, -3.0},  {7.0, 7.0},
     };
     for (const auto& [v, rounded] : cases) {
         EXPECT_EQ(round_half_away(v), rounded) << v;
@@ -97,9 +98,8 @@ TEST_F(Polygon, SquareAngleOfAFrameIsTheLoopsSumInWhateverOrderAsked)
         loop_sum[static_cast<size_t>(frame)] = radians;
         radians += polygon_angle_step;
     }
-    for (const int64_t frame : {1,      500,    2,      500,    10000,  9999,   1,      7000,   300000,
-                                5,      65537,  65536,  65538,  131073, 200000, 1,      300001, 196609,
-                                196608, 250000, 70000,  262145}) {
+    for (const int64_t frame : {1,     500,   2,      500,    10000, 9999,   1,      7000,   300000, 5,     65537,
+                                65536, 65538, 131073, 200000, 1,     300001, 196609, 196608, 250000, 70000, 262145}) {
         EXPECT_EQ(square_radians_in_frame(frame), loop_sum[static_cast<size_t>(frame)]) << "frame " << frame;
     }
 }

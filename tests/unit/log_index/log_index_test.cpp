@@ -92,8 +92,19 @@ std::string recorded_now()
 // Forwards and backwards, short hops and long jumps, across and onto the kept snapshots.
 std::vector<int64_t> seek_order(int64_t size, int64_t interval)
 {
-    std::vector<int64_t> order = {size, 0, 1, interval - 1, interval, interval + 1, size - 1, 2 * interval + 7,
-                                  2 * interval + 6, 2 * interval + 8, interval, 0, size};
+    std::vector<int64_t> order = {size,
+                                  0,
+                                  1,
+                                  interval - 1,
+                                  interval,
+                                  interval + 1,
+                                  size - 1,
+                                  2 * interval + 7,
+                                  2 * interval + 6,
+                                  2 * interval + 8,
+                                  interval,
+                                  0,
+                                  size};
     uint32_t state = 99;
     for (int i = 0; i < 60; i++) {
         state = state * 1664525u + 1013904223u;
@@ -135,7 +146,8 @@ TEST(LogIndex, EverySeekGivesTheStateAndTheLogOfAStraightReplay)
             seek_log_position(position);
             ASSERT_EQ(log_position, position);
             ASSERT_TRUE(same_game_state(take_game_snapshot(), straight.states.at(position))) << "at " << position;
-            ASSERT_EQ(recorded_now(), straight.recorded.substr(0, static_cast<size_t>(move_count))) << "at " << position;
+            ASSERT_EQ(recorded_now(), straight.recorded.substr(0, static_cast<size_t>(move_count)))
+                << "at " << position;
         }
         seek_log_position(size + 5); // beyond the ends: the ends
         EXPECT_EQ(log_position, size);
@@ -173,7 +185,7 @@ TEST(LogIndex, LockPositionsAreJustAfterEachLockAndTheArrowsWalkThem)
         EXPECT_EQ(previous_lock_position(lock + 1), lock);
         before = lock;
     }
-    EXPECT_EQ(next_lock_position(lock_positions.back()), size); // no lock later: the end
+    EXPECT_EQ(next_lock_position(lock_positions.back()), size);   // no lock later: the end
     EXPECT_EQ(previous_lock_position(lock_positions.front()), 0); // none earlier: the start
     seek_log_position(size);
     EXPECT_EQ(static_cast<size_t>(blocks_locked), lock_positions.size());

@@ -90,8 +90,8 @@ std::vector<recovery> recoveries_in(const std::string& out)
             continue;
         }
         const std::size_t name_start = count_end + middle.size();
-        found.push_back({line.substr(opening.size(), count_end - opening.size()),
-                         line.substr(name_start, name_end - name_start)});
+        found.push_back(
+            {line.substr(opening.size(), count_end - opening.size()), line.substr(name_start, name_end - name_start)});
     }
     return found;
 }
@@ -169,15 +169,15 @@ TEST_F(Journal, FollowsTheLogThroughLoadsThatCutItBack)
         {"", ""},
         {"[[", "[["},
         {"1s]]]", "[[]]]"},
-        {"1l", "[["},              // a load cuts the file back
+        {"1l", "[["}, // a load cuts the file back
         {"C", "[[C"},
-        {"1l]", "[[]"},            // load, then as many commands as it dropped: other characters
+        {"1l]", "[[]"}, // load, then as many commands as it dropped: other characters
         {"2s[[[", "[[][[["},
-        {"2l]]]", "[[]]]]"},       // the same again over three characters
-        {"2l]", "[[]]"},           // load, then fewer commands than it dropped
-        {"2lCCCC", "[[]CCCC"},     // and more than it dropped
-        {"1l2l", "[[]"},           // two loads, the lower first
-        {"2l1l[", "[[["},          // two loads, the lower last
+        {"2l]]]", "[[]]]]"},   // the same again over three characters
+        {"2l]", "[[]]"},       // load, then fewer commands than it dropped
+        {"2lCCCC", "[[]CCCC"}, // and more than it dropped
+        {"1l2l", "[[]"},       // two loads, the lower first
+        {"2l1l[", "[[["},      // two loads, the lower last
     };
     for (const Frame& frame : frames) {
         SCOPED_TRACE(frame.actions);
@@ -247,15 +247,12 @@ TEST_F(Journal, SyncsWhenABlockLocksAndOtherwiseAtMostOnceASecond)
         int32_t syncs;
     };
     const Frame frames[] = {
-        {"", 0xFFFFFE00u, 0},   // nothing new: nothing to sync
-        {"[", 0xFFFFFE10u, 0},  // a command, 0.5 s after the last sync
-        {"]", 0xFFFFFF00u, 0},
-        {"[", 0x00000000u, 1},  // a second has passed, across the wrap
-        {"]", 0x00000010u, 1},
-        {"SSSSSSSSSSSSSSSSSSS", 0x00000020u, 2}, // the block lands and locks
-        {"[", 0x00000030u, 2},
-        {"", 0x00000500u, 3},   // the last move reaches the disk within a second
-        {"", 0x00000FFFu, 3},   // nothing more to sync
+        {"", 0xFFFFFE00u, 0},                                           // nothing new: nothing to sync
+        {"[", 0xFFFFFE10u, 0},                                          // a command, 0.5 s after the last sync
+        {"]", 0xFFFFFF00u, 0}, {"[", 0x00000000u, 1},                   // a second has passed, across the wrap
+        {"]", 0x00000010u, 1}, {"SSSSSSSSSSSSSSSSSSS", 0x00000020u, 2}, // the block lands and locks
+        {"[", 0x00000030u, 2}, {"", 0x00000500u, 3}, // the last move reaches the disk within a second
+        {"", 0x00000FFFu, 3},                        // nothing more to sync
     };
     for (const Frame& frame : frames) {
         SCOPED_TRACE(frame.commands);
@@ -282,8 +279,9 @@ TEST_F(Journal, IsRemovedWhenTheMoveLogIsSavedAndKeptWhenItIsNot)
             EXPECT_EQ(out, "");
         } else {
             EXPECT_EQ(file_text("unsaved-movelog.txt"), "[]C");
-            EXPECT_EQ(out, "The 3 commands of this game are kept in \"unsaved-movelog.txt\" (copy it to "
-                           "imovelog.txt to replay them).\n");
+            EXPECT_EQ(out,
+                      "The 3 commands of this game are kept in \"unsaved-movelog.txt\" (copy it to "
+                      "imovelog.txt to replay them).\n");
         }
     }
 }
@@ -308,8 +306,9 @@ TEST_F(Journal, AFailingWriteIsReportedOnceAndTheGameGoesOn)
     });
     std::signal(SIGXFSZ, old_handler);
 
-    EXPECT_EQ(out, "Journal \"unsaved-movelog.txt\" could not be written: File too large. The game goes on "
-                   "without it.\n");
+    EXPECT_EQ(out,
+              "Journal \"unsaved-movelog.txt\" could not be written: File too large. The game goes on "
+              "without it.\n");
     EXPECT_EQ(move_count, 9);
     EXPECT_EQ(file_text("unsaved-movelog.txt"), "[][]");
     EXPECT_EQ(stdout_of([] { close_journal(0); }),

@@ -11,8 +11,8 @@ namespace {
 
 using namespace rules_test;
 
-constexpr int32_t cyan = 0x00FFFF, magenta = 0xFF00FF, red = 0xFF0000, blue = 0x0000FF,
-                  yellow = 0xFFFF00, orange = 0xFF7F00, green = 0x00FF00;
+constexpr int32_t cyan = 0x00FFFF, magenta = 0xFF00FF, red = 0xFF0000, blue = 0x0000FF, yellow = 0xFFFF00,
+                  orange = 0xFF7F00, green = 0x00FF00;
 
 class Locking : public ::testing::Test {
 protected:
@@ -69,12 +69,10 @@ TEST_F(Locking, ScoresEveryRowOfThePointsTable)
         int lines, spin, back_to_back_before, points, back_to_back_after;
     };
     const score_case cases[] = {
-        {0, 1, 2, 0, 2},     {0, 0, 0, 0, 0},
-        {1, 1, 0, 800, 1},   {1, 1, 1, 1200, 2},  {1, 1, 3, 1200, 4},
-        {1, 0, 0, 100, 0},   {1, 0, 2, 100, 0},
-        {2, 1, 0, 1200, 1},  {2, 1, 1, 1800, 2},  {2, 0, 0, 300, 0},  {2, 0, 1, 300, 0},
-        {3, 1, 0, 1600, 1},  {3, 1, 2, 2400, 3},  {3, 0, 0, 500, 0},  {3, 0, 1, 500, 0},
-        {4, 0, 0, 800, 1},   {4, 1, 0, 800, 1},   {4, 0, 1, 1200, 2}, {4, 1, 2, 1200, 3},
+        {0, 1, 2, 0, 2},   {0, 0, 0, 0, 0},    {1, 1, 0, 800, 1},  {1, 1, 1, 1200, 2}, {1, 1, 3, 1200, 4},
+        {1, 0, 0, 100, 0}, {1, 0, 2, 100, 0},  {2, 1, 0, 1200, 1}, {2, 1, 1, 1800, 2}, {2, 0, 0, 300, 0},
+        {2, 0, 1, 300, 0}, {3, 1, 0, 1600, 1}, {3, 1, 2, 2400, 3}, {3, 0, 0, 500, 0},  {3, 0, 1, 500, 0},
+        {4, 0, 0, 800, 1}, {4, 1, 0, 800, 1},  {4, 0, 1, 1200, 2}, {4, 1, 2, 1200, 3},
     };
     for (const score_case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lines << " rows, spin " << c.spin << ", back-to-back "
@@ -166,12 +164,12 @@ TEST_F(Locking, ClearingRows16And18DropsRow17ByOneAndTheRowsAboveByTwo)
 
     playfield expected{};
     auto at = [&](int x, int y) -> int32_t& { return expected[x + y * grid_width]; };
-    at(0, 19) = at(1, 19) = red;           // row 19 stays
-    at(2, 18) = at(3, 18) = yellow;        // row 17 moves to 18 ...
-    at(9, 18) = cyan;                      // ... with the I's cell in it
-    at(4, 17) = green;                     // row 15 drops by two
+    at(0, 19) = at(1, 19) = red;    // row 19 stays
+    at(2, 18) = at(3, 18) = yellow; // row 17 moves to 18 ...
+    at(9, 18) = cyan;               // ... with the I's cell in it
+    at(4, 17) = green;              // row 15 drops by two
     at(9, 17) = cyan;
-    at(5, 16) = at(6, 16) = magenta;       // row 14 drops by two
+    at(5, 16) = at(6, 16) = magenta; // row 14 drops by two
     EXPECT_EQ(current_playfield(), expected);
     EXPECT_EQ(lines_cleared, 2);
     EXPECT_EQ(score, 300);

@@ -39,19 +39,14 @@ TEST_F(Movement, ShiftsGoOneCellAndAreRecordedOnlyWhenFree)
         bool moves;
     };
     const shift_case cases[] = {
-        {1, 3, 0, 'W', 3, 0, false},   // the T's point is in row 0
-        {1, 3, 5, 'W', 3, 4, true},
-        {0, 3, 0, 'W', 3, -1, true},   // the I's empty matrix row 0 may leave the field
-        {0, 3, -1, 'W', 3, -1, false},
-        {1, 0, 5, 'A', 0, 5, false},   // a cell in column 0
-        {1, 1, 5, 'A', 0, 5, true},
-        {1, 7, 5, 'D', 7, 5, false},   // a cell in column 9
-        {1, 6, 5, 'D', 7, 5, true},
-        {1, 3, 17, 'S', 3, 18, true},
+        {1, 3, 0, 'W', 3, 0, false},                                // the T's point is in row 0
+        {1, 3, 5, 'W', 3, 4, true},    {0, 3, 0, 'W', 3, -1, true}, // the I's empty matrix row 0 may leave the field
+        {0, 3, -1, 'W', 3, -1, false}, {1, 0, 5, 'A', 0, 5, false}, // a cell in column 0
+        {1, 1, 5, 'A', 0, 5, true},    {1, 7, 5, 'D', 7, 5, false}, // a cell in column 9
+        {1, 6, 5, 'D', 7, 5, true},    {1, 3, 17, 'S', 3, 18, true},
     };
     for (const shift_case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.x << "," << c.y << " "
-                                        << c.command);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.x << "," << c.y << " " << c.command);
         reset_game_state();
         rules_messages = 0;
         spawn_type(c.type);

@@ -28,12 +28,9 @@ struct spawn_case {
 TEST_F(Playfield, EveryTypeSpawnsOnItsCellsWithItsLetterAndColour)
 {
     const spawn_case cases[] = {
-        {0, 'I', 0x00FFFF, {{3, 1}, {4, 1}, {5, 1}, {6, 1}}},
-        {1, 'T', 0xFF00FF, {{4, 0}, {3, 1}, {4, 1}, {5, 1}}},
-        {2, 'Z', 0xFF0000, {{3, 0}, {4, 0}, {4, 1}, {5, 1}}},
-        {3, 'J', 0x0000FF, {{3, 0}, {3, 1}, {4, 1}, {5, 1}}},
-        {4, 'O', 0xFFFF00, {{4, 0}, {5, 0}, {4, 1}, {5, 1}}},
-        {5, 'L', 0xFF7F00, {{5, 0}, {3, 1}, {4, 1}, {5, 1}}},
+        {0, 'I', 0x00FFFF, {{3, 1}, {4, 1}, {5, 1}, {6, 1}}}, {1, 'T', 0xFF00FF, {{4, 0}, {3, 1}, {4, 1}, {5, 1}}},
+        {2, 'Z', 0xFF0000, {{3, 0}, {4, 0}, {4, 1}, {5, 1}}}, {3, 'J', 0x0000FF, {{3, 0}, {3, 1}, {4, 1}, {5, 1}}},
+        {4, 'O', 0xFFFF00, {{4, 0}, {5, 0}, {4, 1}, {5, 1}}}, {5, 'L', 0xFF7F00, {{5, 0}, {3, 1}, {4, 1}, {5, 1}}},
         {6, 'S', 0x00FF00, {{4, 0}, {5, 0}, {3, 1}, {4, 1}}},
     };
     for (const spawn_case& expected : cases) {
@@ -76,13 +73,10 @@ TEST_F(Playfield, OnlyOccupiedMatrixCellsAreTested)
         int type, x, y, blocked;
     };
     const position_case cases[] = {
-        {0, 3, -1, 0}, // I's empty row 0 lies above the field
-        {0, 3, -2, 1},
-        {1, 7, 0, 0},  // T's empty column 3 lies at x = 10
-        {1, 8, 0, 1},
-        {1, 0, 18, 0}, // T's empty rows 2 and 3 lie below the field
-        {1, 0, 19, 1},
-        {1, -1, 0, 1},
+        {0, 3, -1, 0},                // I's empty row 0 lies above the field
+        {0, 3, -2, 1}, {1, 7, 0, 0},  // T's empty column 3 lies at x = 10
+        {1, 8, 0, 1},  {1, 0, 18, 0}, // T's empty rows 2 and 3 lie below the field
+        {1, 0, 19, 1}, {1, -1, 0, 1},
     };
     for (const position_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.x << "," << c.y);

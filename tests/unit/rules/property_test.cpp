@@ -90,8 +90,7 @@ bool is_fresh_spawn(const block& b, int32_t type)
 }
 
 // Problems with the state after one command, "" when there are none.
-std::string check_command(char command, const game_mode& mode, const game_state& before,
-                          const game_state& after)
+std::string check_command(char command, const game_mode& mode, const game_state& before, const game_state& after)
 {
     std::ostringstream problems;
     auto expect = [&](bool ok, const char* what) {
@@ -125,9 +124,8 @@ std::string check_command(char command, const game_mode& mode, const game_state&
 
     const int32_t recorded = after.move_count - before.move_count;
     const bool counters_kept = after.score == before.score && after.lines_cleared == before.lines_cleared &&
-                               after.lines_cleared_total == before.lines_cleared_total &&
-                               after.combo == before.combo && after.back_to_back == before.back_to_back &&
-                               after.block_type == before.block_type;
+                               after.lines_cleared_total == before.lines_cleared_total && after.combo == before.combo &&
+                               after.back_to_back == before.back_to_back && after.block_type == before.block_type;
     const bool field_kept = same_state_value(after.grid, before.grid);
 
     switch (command) {
@@ -137,7 +135,8 @@ std::string check_command(char command, const game_mode& mode, const game_state&
         const int dx = command == 'A' ? -1 : command == 'D' ? 1 : 0;
         const int dy = command == 'W' ? -1 : 0;
         if (free_at(before.main_block, dx, dy, before.grid)) {
-            expect(same_block(after.main_block, shifted(before.main_block, dx, dy)), "free shift did not move one cell");
+            expect(same_block(after.main_block, shifted(before.main_block, dx, dy)),
+                   "free shift did not move one cell");
             expect(recorded == 1, "free shift not recorded once");
             expect(after.last_move_spin == 0, "free shift left the spin flag");
         } else {
@@ -145,7 +144,8 @@ std::string check_command(char command, const game_mode& mode, const game_state&
             expect(recorded == 0, "blocked shift recorded");
             expect(after.last_move_spin == before.last_move_spin, "blocked shift changed the spin flag");
         }
-        expect(field_kept && counters_kept && same_block(after.hold_block, before.hold_block), "shift changed the game");
+        expect(field_kept && counters_kept && same_block(after.hold_block, before.hold_block),
+               "shift changed the game");
         break;
     }
     case 'X':
@@ -174,7 +174,8 @@ std::string check_command(char command, const game_mode& mode, const game_state&
     case 'S':
         expect(recorded == 1, "S not recorded exactly once");
         expect(after.last_move_spin == before.last_move_spin, "S changed the spin flag");
-        expect(same_block(after.hold_block, before.hold_block) && after.hold_used == before.hold_used, "S changed the hold");
+        expect(same_block(after.hold_block, before.hold_block) && after.hold_used == before.hold_used,
+               "S changed the hold");
         if (free_at(before.main_block, 0, 1, before.grid)) {
             expect(same_block(after.main_block, shifted(before.main_block, 0, 1)), "free S did not move one row");
             expect(field_kept && counters_kept, "free S changed the game");
@@ -184,13 +185,11 @@ std::string check_command(char command, const game_mode& mode, const game_state&
                 overlapped += before.grid[x + y * grid_width] != 0;
             }
             const int lines = after.lines_cleared;
-            expect(occupied_count(after.grid) ==
-                       occupied_count(before.grid) + 4 - overlapped - lines * grid_width,
+            expect(occupied_count(after.grid) == occupied_count(before.grid) + 4 - overlapped - lines * grid_width,
                    "lock did not add four cells less the cleared rows");
             expect(after.lines_cleared_total == before.lines_cleared_total + lines, "lines_cleared_total");
             expect(after.combo == (lines > 0 ? before.combo + 1 : 0), "combo");
-            expect(after.lines_cleared_last == (lines > 0 ? lines : before.lines_cleared_last),
-                   "lines_cleared_last");
+            expect(after.lines_cleared_last == (lines > 0 ? lines : before.lines_cleared_last), "lines_cleared_last");
             expect(after.score >= before.score, "lock lowered the score");
             if (lines == 0) {
                 expect(after.score == before.score && after.back_to_back == before.back_to_back,
