@@ -7,18 +7,17 @@
 #
 #   bash bench/gif_bench.sh [COMMANDS]
 #
-# BUILD_DIR chooses the Release build tree (default build-release).
+# The build is CMake's preset "release" (build-release/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 commands=${1:-20000}
-build=${BUILD_DIR:-build-release}
+build=build-release
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 
-if [ ! -x /usr/bin/time ]; then
-  echo "gif_bench: /usr/bin/time is missing (apt-get install time)" >&2
-  exit 1
-fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j2 --target morvat-replay make_move_log >/dev/null
+install_packages time >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" --target morvat-replay make_move_log >/dev/null
 
 work="$build/gif-bench"
 mkdir -p "$work"

@@ -9,18 +9,20 @@
 # Exits non-zero when a report was printed, the journal is not the start of the move log or
 # the game did not end cleanly. Not one of the tests: it takes as long as it is told to.
 #
-#   bash bench/soak.sh [SECONDS]     (default 600; SOAK_SAMPLE_S=5, SOAK_COMMANDS=3000000,
-#                                     MORVAT_ASAN_BUILD_DIR=build-asan)
+#   bash bench/soak.sh [SECONDS]     (default 600; SOAK_SAMPLE_S=5, SOAK_COMMANDS=3000000;
+#                                     the build is CMake's preset "asan", in build-asan/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 sample_s=${SOAK_SAMPLE_S:-5}
 commands=${SOAK_COMMANDS:-3000000}
-build=$root/${MORVAT_ASAN_BUILD_DIR:-build-asan}
+build=$root/build-asan
+# shellcheck source=tools/lib.sh
+source "$root/tools/lib.sh"
 
 bash "$root/tools/install-deps.sh" test >/dev/null
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVAT_SANITIZE=ON >/dev/null
-cmake --build "$build" -j2 --target morvat-quob make_move_log >/dev/null
+(cd "$root" && cmake --preset asan >/dev/null &&
+  cmake --build --preset asan -j"$(nproc)" --target morvat-quob make_move_log >/dev/null)
 
 work=$(mktemp -d /tmp/morvat-soak.XXXXXX)
 xvfb_pid=""
@@ -32,19 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A private Xvfb on the first display from :300 up that no live server holds.
-for n in $(seq 300 399); do
-  if [ -e "/tmp/.X$n-lock" ] && kill -0 "$(tr -d ' ' <"/tmp/.X$n-lock")" 2>/dev/null; then continue; fi
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  sleep 1
-  if kill -0 "$xvfb_pid" 2>/dev/null; then
-    export DISPLAY=":$n"
-    break
-  fi
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || { echo "soak: no Xvfb could be started" >&2; exit 1; }
+start_private_xvfb 1920x1080x24 "$work/xvfb.log" || exit 1
 
 mkdir -p "$work/run"
 ln -s "$root/font" "$work/run/font"

@@ -16,16 +16,18 @@
 # 2. At the default 60 frames a second for BENCH_SECONDS: the share of one core each program
 #    takes: the game spins through the rest of every frame; the viewer sleeps through it.
 #
-# Usage: bench/view_bench.sh           (builds in build-bench/, RelWithDebInfo)
-# Environment: BENCH_FRAMES (N, 2000), BENCH_SECONDS (5), BENCH_BUILD_DIR.
+# Usage: bench/view_bench.sh           (CMake preset "bench", in build-bench/)
+# Environment: BENCH_FRAMES (N, 2000), BENCH_SECONDS (5).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BENCH_BUILD_DIR:-$root/build-bench}
+# shellcheck source=tools/lib.sh
+source "$root/tools/lib.sh"
+build=$root/build-bench
 frames=${BENCH_FRAMES:-2000}
 seconds=${BENCH_SECONDS:-5}
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target morvat-quob morvat-view make_move_log -j2 >/dev/null
+(cd "$root" && cmake --preset bench >/dev/null &&
+  cmake --build --preset bench --target morvat-quob morvat-view make_move_log -j"$(nproc)" >/dev/null)
 game="$build/morvat-quob"
 viewer="$build/morvat-view"
 
@@ -39,22 +41,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 400 499); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-  if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || { echo "bench: could not start Xvfb" >&2; exit 1; }
+start_private_xvfb 1920x1080x24 "$work/xvfb.log" || exit 1
 export SDL_VIDEODRIVER=x11
 mkdir -p "$work/run"
 ln -s "$root/font" "$work/run/font"

@@ -9,8 +9,8 @@ bash tools/install-deps.sh test
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-package -j"$(nproc)"
+  cmake --preset package >/dev/null
+cmake --build --preset package -j"$(nproc)"
 (cd build-package && cpack -G "DEB;TGZ")
 lintian --fail-on error,warning --info --display-info build-package/morvat-quob_*.deb
 echo "Packages:"

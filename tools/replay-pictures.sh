@@ -3,14 +3,14 @@
 #   docs/replay.gif  tests/data/default_seed9_generated.log (600 commands, ten rows cleared):
 #                    the start, the screen after each of its 27 locks, and the end, 0.5 s each
 # Installs what is missing (through sudo when not root) and builds morvat-replay.
-# MORVAT_BUILD_DIR=dir picks the build folder (default build/).
+# The build is CMake's preset "release" (build-release/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${MORVAT_BUILD_DIR:-build}
+build=build-release
 
 bash tools/install-deps.sh play
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target morvat-replay -j2
+cmake --preset release >/dev/null
+cmake --build --preset release --target morvat-replay -j"$(nproc)"
 mkdir -p docs
 "$build/morvat-replay" -gif docs/replay.gif tests/data/default_seed9_generated.log >/dev/null
 echo "Wrote docs/replay.gif ($(stat -c %s docs/replay.gif) bytes)"
