@@ -256,8 +256,8 @@ public:
     // The game's window, waiting up to `timeout` for it to be viewable; looked up again
     // if the remembered one has gone (SDL recreates its window for the renderer).
     // Throws std::runtime_error on timeout.
-    Window window(Ms timeout = 5s);
-    Rect window_rect(Ms timeout = 5s); // its position on the screen and its size
+    Window window(Ms timeout = 15s);    // generous: a loaded machine with a window manager is slow to map it
+    Rect window_rect(Ms timeout = 15s); // its position on the screen and its size
     // Focus window() unless it already has focus; nothing once the game has ended.
     void focus();
 
@@ -286,7 +286,7 @@ public:
     // Leaves the title screen: waits until the window shows something, taps Return and
     // waits for the left wall's grey at (430, 300) (scaled to the window size).
     // Harmless when the game starts without a title screen.
-    ::testing::AssertionResult enter_game(Ms timeout = 5s);
+    ::testing::AssertionResult enter_game(Ms timeout = 15s);
 
 private:
     void reader_loop();
