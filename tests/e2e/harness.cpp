@@ -471,19 +471,29 @@ void XServer::start_window_manager()
     throw std::runtime_error("openbox did not take over the screen in 10 s:\n" + read_file(window_manager_log_));
 }
 
+namespace {
+
+// Asks a child of ours to end (SIGTERM), and kills it if it has not ended within 2 s.
+void end_child(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    const auto asked = Clock::now();
+    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (elapsed_ms(asked) > 2000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+} // namespace
+
 XServer::~XServer()
 {
     if (window_manager_pid_ > 0) {
-        ::kill(window_manager_pid_, SIGTERM);
-        auto asked = Clock::now();
-        while (::waitpid(window_manager_pid_, nullptr, WNOHANG) == 0) {
-            if (elapsed_ms(asked) > 2000) {
-                ::kill(window_manager_pid_, SIGKILL);
-                ::waitpid(window_manager_pid_, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
+        end_child(window_manager_pid_);
         std::error_code ec;
         std::filesystem::remove(window_manager_log_, ec);
     }
@@ -492,16 +502,7 @@ XServer::~XServer()
         XCloseDisplay(dpy_);
     }
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        auto started = Clock::now();
-        while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
-            if (elapsed_ms(started) > 2000) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
+        end_child(pid_);
     }
     std::error_code ec;
     std::filesystem::remove(log_, ec);
