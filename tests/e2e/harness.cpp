@@ -459,8 +459,10 @@ void XServer::start_window_manager()
                                &data) == Success &&
             data) {
             XFree(data);
-            if (n == 1)
+            if (n == 1) {
+                wait_until_window_manager_maps_windows();
                 return;
+            }
         }
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
             window_manager_pid_ = -1;
@@ -469,6 +471,37 @@ void XServer::start_window_manager()
         std::this_thread::sleep_for(20ms);
     }
     throw std::runtime_error("openbox did not take over the screen in 10 s:\n" + read_file(window_manager_log_));
+}
+
+// openbox names its check window on the root before it handles map requests, and a window
+// whose map request comes in between is never mapped: SDL then waits for its MapNotify
+// forever, and the game never shows a window. The window manager is ready once it has mapped
+// a window of ours. An unanswered request is made again, as one made too early is lost (under
+// load the first one always was).
+void XServer::wait_until_window_manager_maps_windows()
+{
+    const Window probe = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 16, 16, 0, 0, 0);
+    XSelectInput(dpy_, probe, StructureNotifyMask);
+    const auto started = Clock::now();
+    long long asked_at = -1;
+    XEvent event;
+    bool mapped = false;
+    while (!mapped && elapsed_ms(started) < 30000) {
+        if (asked_at < 0 || elapsed_ms(started) - asked_at >= 100) {
+            XMapWindow(dpy_, probe);
+            asked_at = elapsed_ms(started);
+        }
+        XSync(dpy_, False);
+        mapped = XCheckTypedWindowEvent(dpy_, probe, MapNotify, &event);
+        if (!mapped)
+            std::this_thread::sleep_for(10ms);
+    }
+    XDestroyWindow(dpy_, probe);
+    XSync(dpy_, False);
+    while (XCheckWindowEvent(dpy_, probe, StructureNotifyMask, &event)) {
+    }
+    if (!mapped)
+        throw std::runtime_error("openbox mapped no window in 30 s:\n" + read_file(window_manager_log_));
 }
 
 namespace {

@@ -159,6 +159,7 @@ public:
 private:
     void start();
     void start_window_manager();
+    void wait_until_window_manager_maps_windows();
     ScreenSetup setup_;
     std::string name_;
     pid_t pid_ = -1;

@@ -54,6 +54,22 @@ std::string wait_for_file(const TempDir& dir, const std::string& name, const std
     return now;
 }
 
+// Waits, while the replay runs, for the journal to hold some of the game; returns what it
+// held then ("(missing)" or "" when the game ended first or nothing came).
+std::string wait_for_journal_during_replay(GameProcess& game, const TempDir& dir)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    std::string journal = dir.read(kJournal).value_or("(missing)");
+    while (journal.empty() || journal == "(missing)") {
+        if (std::chrono::steady_clock::now() >= deadline || game.output().find(kEndMessages) != std::string::npos)
+            break;
+        std::this_thread::sleep_for(20ms);
+        journal = dir.read(kJournal).value_or("(missing)");
+    }
+    EXPECT_FALSE(journal.empty() || journal == "(missing)") << "no journal while the game replayed";
+    return journal;
+}
+
 TEST(RecoveryJournal, AGameKilledInTheMiddleOfAFastReplayIsRecoveredAtTheNextStart)
 {
     const std::string input = generated_game(100000, 11);
@@ -225,14 +241,14 @@ TEST(RecoveryJournal, StaysWhenTheMoveLogCannotBeWrittenAndIsRecoveredNextTime)
 // before there was a journal: the same "omovelog.txt", byte for byte the replayed game.
 TEST(RecoveryJournal, ANormalEndLeavesNoJournalAndTheSameMoveLog)
 {
-    const std::string input = generated_game(3000, 5);
+    const std::string input = generated_game(1500, 5);
     TempDir dir = make_game_dir({{"imovelog.txt", input}});
     GameProcess game(dir.path(), {"-fps=1000"});
     ASSERT_TRUE(game.enter_game());
-    std::this_thread::sleep_for(300ms);
-    const std::string during = dir.read(kJournal).value_or("(missing)");
+    const std::string during = wait_for_journal_during_replay(game, dir);
     EXPECT_EQ(input.substr(0, during.size()), during);
-    ASSERT_TRUE(game.wait_for_output(kEndMessages, 60s));
+    // A loaded machine runs far fewer than 1000 frames a second: the bound is generous.
+    ASSERT_TRUE(game.wait_for_output(kEndMessages, 120s));
     EXPECT_EQ(wait_for_file(dir, kJournal, input, 2s).size(), input.size());
     EXPECT_EQ(escape_and_read_log(game, dir, 5s), input);
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"font", "imovelog.txt", "omovelog.txt"}));

@@ -28,6 +28,25 @@ bool shows(GameProcess& game, const Board& expected, Ms timeout)
     return game.wait_until([&](const Image& img) { return board_on_screen(img) == expected; }, timeout);
 }
 
+// Waits until the playfield shows `expected`. `changed_after` receives a time before which
+// the screen did not show it yet: when the last screenshot without it was begun. With the
+// time a state was first seen (after its screenshot), it bounds the time between two states
+// from below, however late the screenshots of a loaded machine come.
+bool shows(GameProcess& game, const Board& expected, Ms timeout, std::chrono::steady_clock::time_point& changed_after)
+{
+    auto next_shot_begins_after = std::chrono::steady_clock::now();
+    changed_after = next_shot_begins_after;
+    return game.wait_until(
+        [&](const Image& img) {
+            const bool seen = board_on_screen(img) == expected;
+            if (!seen)
+                changed_after = next_shot_begins_after;
+            next_shot_begins_after = std::chrono::steady_clock::now();
+            return seen;
+        },
+        timeout);
+}
+
 // The playfield once nothing changes any more (no replay, no keys on their way).
 Board settled_board(GameProcess& game)
 {
@@ -166,8 +185,11 @@ TEST(ReplayFile, AnEmptyInputFileEndsInTheFirstFrame)
 }
 
 // Bytes that are no command take a frame each and only become the command character; the
-// markers are recorded without their key messages. At 4 frames per second the five bytes
-// between the two moves hold the block one row down for about 1.5 seconds.
+// markers are recorded without their key messages. At 1 frame a second the five bytes between
+// the two moves hold the block one row down for 6 seconds (1 second if they took no frame).
+// The time measured is a lower bound, so late screenshots cannot fake it; it falls short of
+// the 6 seconds by how late the first screenshot of the block one row down came, which on a
+// loaded machine can be seconds.
 TEST(ReplayFile, BytesThatAreNoCommandTakeAFrameEachAndChangeNothing)
 {
     struct Case {
@@ -181,14 +203,14 @@ TEST(ReplayFile, BytesThatAreNoCommandTakeAFrameEachAndChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.input));
         TempDir dir = make_game_dir({{"imovelog.txt", c.input}});
-        GameProcess game(dir.path(), {"-fps=4"});
-        ASSERT_TRUE(game.enter_game(10s));
-        ASSERT_TRUE(shows(game, i_lying(3, 2), 3s));
+        GameProcess game(dir.path(), {"-fps=1"});
+        ASSERT_TRUE(game.enter_game(20s));
+        ASSERT_TRUE(shows(game, i_lying(3, 2), 5s));
         const auto one_down_seen = std::chrono::steady_clock::now();
-        ASSERT_TRUE(shows(game, i_lying(3, 3), 5s));
-        const auto two_down_seen = std::chrono::steady_clock::now();
-        EXPECT_GE(two_down_seen - one_down_seen, 1000ms);
-        EXPECT_TRUE(game.wait_for_output(kEndMessages, 5s));
+        std::chrono::steady_clock::time_point two_down_came_after;
+        ASSERT_TRUE(shows(game, i_lying(3, 3), 20s, two_down_came_after));
+        EXPECT_GE(two_down_came_after - one_down_seen, 2000ms);
+        EXPECT_TRUE(game.wait_for_output(kEndMessages, 10s));
         EXPECT_EQ(escape_and_read_log(game, dir, 5s), c.expected_log);
         const std::string out = game.output();
         EXPECT_EQ(out.find("State"), std::string::npos) << out; // no save, no slot selected
