@@ -194,31 +194,19 @@ solve::search_limits limits_of(const options& chosen)
     return limits;
 }
 
-// The summary on stderr and the exit status for an outcome other than an answer.
-int report_no_answer(const options& chosen, const solve::search_answer& answer, double took)
+const char* goal_of(const options& chosen)
 {
-    const char* goal = std::strcmp(chosen.command, "pc") == 0 ? "perfect clear" : "log that builds the target";
-    if (answer.outcome == solve::search_outcome::out_of_time) {
-        std::fprintf(stderr,
-                     "morvat-solve: out of time after %.2f s: no %s with up to %d blocks; stopped while searching %d "
-                     "blocks (%lld placements)\n",
-                     took, goal, answer.working_on - 1, answer.working_on, static_cast<long long>(answer.placements));
-        return 4;
-    }
-    std::fprintf(stderr, "morvat-solve: no %s within %d blocks (searched to the end: %lld placements, %.2f s)\n",
-                 goal, chosen.max_blocks, static_cast<long long>(answer.placements), took);
-    return 3;
+    return std::strcmp(chosen.command, "pc") == 0 ? "perfect clear" : "log that builds the target without clearing a row";
 }
 
-int give_answer(const options& chosen, const solve::search_answer& answer, const std::string& check,
-                const std::string& prefix, double took)
+// A found answer is printed on stdout (and written by -o) once the rules have carried it out.
+int print_answer(const options& chosen, const solve::search_answer& answer, const std::string& check,
+                 const std::string& prefix)
 {
     if (!check.empty()) {
         std::fprintf(stderr, "morvat-solve: the answer found does not replay: %s\n", check.c_str());
         return 1;
     }
-    std::fprintf(stderr, "morvat-solve: %d blocks, %zu bytes, %lld placements searched, %.2f s\n", answer.blocks,
-                 answer.commands.size(), static_cast<long long>(answer.placements), took);
     if (chosen.output != nullptr && write_file(chosen.output, prefix + answer.commands) != 0) {
         return 1;
     }
@@ -229,7 +217,36 @@ int give_answer(const options& chosen, const solve::search_answer& answer, const
     return 0;
 }
 
-// Carries out the first `count` bytes through the rules of a new game.
+// The summary on stderr, the answer if there is one, and the exit status.
+int report(const options& chosen, const solve::search_answer& answer, const std::string& check,
+           const std::string& prefix, double took)
+{
+    const long long placements = answer.placements;
+    switch (answer.outcome) {
+    case solve::search_outcome::found:
+        std::fprintf(stderr, "morvat-solve: %d blocks, %zu bytes, %lld placements searched, %.2f s\n", answer.blocks,
+                     answer.commands.size(), placements, took);
+        return print_answer(chosen, answer, check, prefix);
+    case solve::search_outcome::none:
+        std::fprintf(stderr, "morvat-solve: no %s within %d blocks (searched to the end: %lld placements, %.2f s)\n",
+                     goal_of(chosen), chosen.max_blocks, placements, took);
+        return 3;
+    case solve::search_outcome::out_of_time:
+        break;
+    }
+    std::fprintf(stderr,
+                 "morvat-solve: out of time after %.2f s: no %s with up to %d blocks; stopped while searching %d blocks "
+                 "(%lld placements)\n",
+                 took, goal_of(chosen), answer.working_on - 1, answer.working_on, placements);
+    if (answer.commands.empty()) {
+        return 4;
+    }
+    std::fprintf(stderr, "morvat-solve: the best so far: %d blocks, %zu bytes (fewer bytes may exist)\n",
+                 answer.blocks, answer.commands.size());
+    return print_answer(chosen, answer, check, prefix) != 0 ? 1 : 4;
+}
+
+// Carries out the bytes through the rules of a new game.
 void replay_prefix(const options& chosen, const std::string& bytes)
 {
     reset_game_state();
@@ -260,12 +277,11 @@ int solve_perfect_clear(const options& chosen)
     if (isatty(STDERR_FILENO)) {
         std::fputc('\n', stderr);
     }
-    if (answer.outcome != solve::search_outcome::found) {
-        return report_no_answer(chosen, answer, took);
-    }
     const std::string check =
-        solve::check_perfect_clear(chosen.first_type, chosen.type_count, prefix, answer.commands, chosen.max_blocks);
-    return give_answer(chosen, answer, check, prefix, took);
+        answer.commands.empty() ? ""
+                                : solve::check_perfect_clear(chosen.first_type, chosen.type_count, prefix,
+                                                             answer.commands, chosen.max_blocks);
+    return report(chosen, answer, check, prefix, took);
 }
 
 int solve_build(const options& chosen)
@@ -286,11 +302,9 @@ int solve_build(const options& chosen)
     if (isatty(STDERR_FILENO)) {
         std::fputc('\n', stderr);
     }
-    if (answer.outcome != solve::search_outcome::found) {
-        return report_no_answer(chosen, answer, took);
-    }
-    const std::string check = solve::check_build(chosen.first_type, chosen.type_count, answer.commands, *target);
-    return give_answer(chosen, answer, check, "", took);
+    const std::string check =
+        answer.commands.empty() ? "" : solve::check_build(chosen.first_type, chosen.type_count, answer.commands, *target);
+    return report(chosen, answer, check, "", took);
 }
 
 } // namespace

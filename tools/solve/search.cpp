@@ -343,6 +343,10 @@ search_answer turn_search::run(const position& from)
         answer.placements = placements_;
         if (out_of_time_) {
             answer.outcome = search_outcome::out_of_time;
+            if (best_bytes_ != INT32_MAX) { // the fewest blocks, but fewer bytes may exist
+                answer.blocks = blocks;
+                answer.commands = commands_of(from, best_taken_);
+            }
             return answer;
         }
         if (best_bytes_ != INT32_MAX) {

@@ -75,7 +75,7 @@ struct search_limits {
 
 struct search_answer {
     search_outcome outcome = search_outcome::none;
-    std::string commands;    // the answer's bytes
+    std::string commands;    // the answer's bytes; out of time, the best found so far, if any
     int blocks = 0;          // blocks the answer locks
     int64_t placements = 0;  // placements locked by the search
     int deepest_done = 0;    // every count of blocks up to this was searched to the end
