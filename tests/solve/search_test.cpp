@@ -177,7 +177,11 @@ TEST(PerfectClear, ATimeLimitStopsTheSearch)
     // first read; ten are not.
     EXPECT_EQ(got.working_on, 10);
     EXPECT_EQ(got.deepest_done, 9);
-    EXPECT_EQ(got.commands, "");
+    // What was found by then is an answer with the fewest blocks, not yet proved the fewest bytes.
+    if (!got.commands.empty()) {
+        EXPECT_EQ(got.blocks, 10);
+        EXPECT_EQ(check_perfect_clear(0, 1, "", got.commands, 10), "");
+    }
 }
 
 TEST(PerfectClear, TheCheckByTheRulesRefusesWrongAnswers)
