@@ -251,9 +251,19 @@ const std::vector<placement>& placement_generator::generate(const field& f, cons
     distance_.fill(-1);
     found_.clear();
     stamp_++;
+    // Above the stack nothing but the walls blocks a move, alike on every row: the fewest
+    // commands to anywhere lower go straight down first, and nothing is gained above that.
+    int stack_top = 0;
+    while (stack_top < grid_height && f.rows[stack_top] == 0) {
+        stack_top++;
+    }
+    // Above the playfield is solid too: a T turned against it may kick down, so a T that stands
+    // that high is searched from where it is.
+    skipped_ = start.y < 0 && kicks ? 0 : std::max(0, stack_top - band_margin - start.y);
+    const int top_y = start.y + skipped_;
     int head = 0, tail = 0;
-    const int first = node_of(start.turns, start.x, start.y);
-    distance_[first] = 0;
+    const int first = node_of(start.turns, start.x, top_y);
+    distance_[first] = static_cast<int16_t>(skipped_);
     parent_[first] = -1;
     queue_[tail++] = static_cast<int16_t>(first);
     while (head < tail) {
@@ -270,7 +280,7 @@ const std::vector<placement>& placement_generator::generate(const field& f, cons
                 continue;
             }
             const int next = node_of(t, nx, ny);
-            if (distance_[next] >= 0) {
+            if (ny < top_y || distance_[next] >= 0) {
                 continue;
             }
             distance_[next] = static_cast<int16_t>(distance_[node] + 1);
@@ -308,6 +318,7 @@ std::string placement_generator::commands_to(const placement& p) const
     for (int node = p.end; parent_[node] >= 0; node = parent_[node]) {
         commands.push_back(via_[node]);
     }
+    commands.append(static_cast<size_t>(skipped_), 'S');
     std::reverse(commands.begin(), commands.end());
     return commands;
 }

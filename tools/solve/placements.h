@@ -102,6 +102,11 @@ private:
     std::array<seen_cells, 1024> seen_{};               // the cells locked so far, this call
     uint32_t stamp_ = 0;
 
+    // Rows kept between the block and the stack when the search starts lower down: a matrix
+    // reaches 3 rows below its row, and a T's kick 2 more.
+    static constexpr int band_margin = 6;
+    int skipped_ = 0; // moves down made before the search, straight from the start
+
     std::array<int16_t, node_count> distance_{}; // -1 unvisited
     std::array<int16_t, node_count> parent_{};
     std::array<char, node_count> via_{}; // the command that reached the node
