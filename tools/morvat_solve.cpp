@@ -224,8 +224,10 @@ int report(const options& chosen, const solve::search_answer& answer, const std:
     const long long placements = answer.placements;
     switch (answer.outcome) {
     case solve::search_outcome::found:
-        std::fprintf(stderr, "morvat-solve: %d blocks, %zu bytes, %lld placements searched, %.2f s\n", answer.blocks,
-                     answer.commands.size(), placements, took);
+        std::fprintf(stderr,
+                     "morvat-solve: %d blocks, %zu bytes, %lld placements searched, %.2f s (a first answer of %d bytes "
+                     "after %.2f s)\n",
+                     answer.blocks, answer.commands.size(), placements, took, answer.first_bytes, answer.first_found);
         return print_answer(chosen, answer, check, prefix);
     case solve::search_outcome::none:
         std::fprintf(stderr, "morvat-solve: no %s within %d blocks (searched to the end: %lld placements, %.2f s)\n",

@@ -310,6 +310,8 @@ private:
     std::unordered_map<memo_key, int32_t, memo_hash> memo_;
     std::vector<turn_taken> taken_, best_taken_;
     int best_bytes_ = INT32_MAX;
+    double first_found_ = -1;
+    int first_bytes_ = 0;
     int blocks_ = 0;
     int64_t placements_ = 0;
     bool out_of_time_ = false;
@@ -341,6 +343,8 @@ search_answer turn_search::run(const position& from)
         taken_.clear();
         search(from, blocks, 0);
         answer.placements = placements_;
+        answer.first_found = first_found_;
+        answer.first_bytes = first_bytes_;
         if (out_of_time_) {
             answer.outcome = search_outcome::out_of_time;
             if (best_bytes_ != INT32_MAX) { // the fewest blocks, but fewer bytes may exist
@@ -496,6 +500,10 @@ bool turn_search::try_turn(const position& p, bool hold, const placement& pl, in
     taken_.push_back({hold, pl.locked});
     if (reached(next, target_)) {
         if (spent < best_bytes_) {
+            if (best_bytes_ == INT32_MAX) {
+                first_found_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+                first_bytes_ = spent;
+            }
             best_bytes_ = spent;
             best_taken_ = taken_;
         }

@@ -80,6 +80,8 @@ struct search_answer {
     int64_t placements = 0;  // placements locked by the search
     int deepest_done = 0;    // every count of blocks up to this was searched to the end
     int working_on = 0;      // the count of blocks being searched when time ran out
+    double first_found = -1; // seconds from the start to the first answer (of any bytes), -1 for none
+    int first_bytes = 0;     // that answer's bytes
 };
 
 search_answer find_perfect_clear(const position& from, const search_limits& limits);
