@@ -138,6 +138,7 @@ namespace {
 
 constexpr size_t memo_capacity = 4 << 20; // positions remembered per count of blocks
 constexpr int most_candidates = 64;        // blocks that can come in the turns searched
+constexpr size_t placements_kept_capacity = 1 << 16; // playfields whose placements are kept
 
 // The lowest a block's top cell can sit in its matrix, over its turns.
 int deepest_top_row(int type)
@@ -296,6 +297,7 @@ private:
     int lowest_top_row(const position& p, int left) const;
     bool allowed(const position& p, const cells& c) const;
     void watch_the_clock();
+    const std::vector<placement>& placements_of(const field& f, const piece& start, placement_generator& generator);
     std::string commands_of(const position& from, const std::vector<turn_taken>& turns) const;
 
     const search_limits& limits_;
@@ -308,6 +310,9 @@ private:
     std::vector<placement_generator> generators_;   // [2 * depth + hold]
     std::vector<std::vector<choice>> choices_;      // [depth]
     std::unordered_map<memo_key, int32_t, memo_hash> memo_;
+    // The placements of a block on a playfield, kept: the same playfield comes back with other
+    // blocks held or to come. Their paths are not kept (commands_of finds them again).
+    std::unordered_map<memo_key, std::vector<placement>, memo_hash> placements_kept_;
     std::vector<turn_taken> taken_, best_taken_;
     int best_bytes_ = INT32_MAX;
     double first_found_ = -1;
@@ -468,6 +473,23 @@ bool turn_search::worth_going_on(const position& p, int left) const
     return std::abs(odd_minus_even) <= sum_of_extremes(imbalances, n, left, true);
 }
 
+const std::vector<placement>& turn_search::placements_of(const field& f, const piece& start,
+                                                         placement_generator& generator)
+{
+    position at;
+    at.f = f;
+    at.active = start;
+    const memo_key key = key_of(at, 0);
+    if (const auto kept = placements_kept_.find(key); kept != placements_kept_.end()) {
+        return kept->second;
+    }
+    // Kept lists are never dropped during a search: the turns below this one point into them.
+    if (placements_kept_.size() >= placements_kept_capacity) {
+        return generator.generate(f, start);
+    }
+    return placements_kept_.emplace(key, generator.generate(f, start)).first->second;
+}
+
 void turn_search::watch_the_clock()
 {
     const auto now = std::chrono::steady_clock::now();
@@ -555,10 +577,10 @@ void turn_search::search(const position& p, int left, int bytes)
             }
         }
     };
-    consider(generators_[2 * depth].generate(p.f, p.active), false);
+    consider(placements_of(p.f, p.active, generators_[2 * depth]), false);
     // Holding that only brings back the same block at the same place gains nothing.
     if (!(held.active == p.active)) {
-        consider(generators_[2 * depth + 1].generate(held.f, held.active), true);
+        consider(placements_of(held.f, held.active, generators_[2 * depth + 1]), true);
     }
     // The lowest placements first: perfect clears and stacks fill from the bottom, and an early
     // answer bounds the rest of the search.
