@@ -57,11 +57,12 @@ int bench_placements(double seconds)
         }
         spent = cpu_seconds() - start;
     }
-    std::printf("%lld searches, %lld placements, %lld positions in %.2f s CPU: %.0f placements/s, %.0f searches/s, "
-                "%.1f us a search\n",
-                searches, placements, static_cast<long long>(generator.positions_visited()), spent,
-                static_cast<double>(placements) / spent, static_cast<double>(searches) / spent,
-                spent * 1e6 / static_cast<double>(searches));
+    std::printf(
+        "%lld searches, %lld placements, %lld positions in %.2f s CPU: %.0f placements/s, %.0f searches/s, "
+        "%.1f us a search\n",
+        searches, placements, static_cast<long long>(generator.positions_visited()), spent,
+        static_cast<double>(placements) / spent, static_cast<double>(searches) / spent,
+        spent * 1e6 / static_cast<double>(searches));
     return 0;
 }
 

@@ -241,9 +241,8 @@ solve::lock_cost_watch lock_costs;
 int note_lock(const options& chosen, int64_t index, int32_t letter, const solve::lock_cost& cost)
 {
     if (chosen.pieces) {
-        std::printf("%lld\t%c\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<long long>(index),
-                    static_cast<char>(letter), lines_cleared, score, lines_cleared_total, combo, back_to_back,
-                    cost.used, cost.fewest);
+        std::printf("%lld\t%c\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<long long>(index), static_cast<char>(letter),
+                    lines_cleared, score, lines_cleared_total, combo, back_to_back, cost.used, cost.fewest);
     }
     return chosen.gif != nullptr ? add_gif_frame_at(chosen, index + 1) : 0;
 }

@@ -196,7 +196,8 @@ solve::search_limits limits_of(const options& chosen)
 
 const char* goal_of(const options& chosen)
 {
-    return std::strcmp(chosen.command, "pc") == 0 ? "perfect clear" : "log that builds the target without clearing a row";
+    return std::strcmp(chosen.command, "pc") == 0 ? "perfect clear"
+                                                  : "log that builds the target without clearing a row";
 }
 
 // A found answer is printed on stdout (and written by -o) once the rules have carried it out.
@@ -236,15 +237,16 @@ int report(const options& chosen, const solve::search_answer& answer, const std:
     case solve::search_outcome::out_of_time:
         break;
     }
-    std::fprintf(stderr,
-                 "morvat-solve: out of time after %.2f s: no %s with up to %d blocks; stopped while searching %d blocks "
-                 "(%lld placements)\n",
-                 took, goal_of(chosen), answer.working_on - 1, answer.working_on, placements);
+    std::fprintf(
+        stderr,
+        "morvat-solve: out of time after %.2f s: no %s with up to %d blocks; stopped while searching %d blocks "
+        "(%lld placements)\n",
+        took, goal_of(chosen), answer.working_on - 1, answer.working_on, placements);
     if (answer.commands.empty()) {
         return 4;
     }
-    std::fprintf(stderr, "morvat-solve: the best so far: %d blocks, %zu bytes (fewer bytes may exist)\n",
-                 answer.blocks, answer.commands.size());
+    std::fprintf(stderr, "morvat-solve: the best so far: %d blocks, %zu bytes (fewer bytes may exist)\n", answer.blocks,
+                 answer.commands.size());
     return print_answer(chosen, answer, check, prefix) != 0 ? 1 : 4;
 }
 
@@ -279,10 +281,10 @@ int solve_perfect_clear(const options& chosen)
     if (isatty(STDERR_FILENO)) {
         std::fputc('\n', stderr);
     }
-    const std::string check =
-        answer.commands.empty() ? ""
-                                : solve::check_perfect_clear(chosen.first_type, chosen.type_count, prefix,
-                                                             answer.commands, chosen.max_blocks);
+    const std::string check = answer.commands.empty()
+                                  ? ""
+                                  : solve::check_perfect_clear(chosen.first_type, chosen.type_count, prefix,
+                                                               answer.commands, chosen.max_blocks);
     return report(chosen, answer, check, prefix, took);
 }
 
@@ -298,14 +300,15 @@ int solve_build(const options& chosen)
         return usage(std::string("TARGET \"") + chosen.input + "\", " + problem);
     }
     const auto started = std::chrono::steady_clock::now();
-    const solve::search_answer answer = solve::find_build(
-        solve::start_of_game(chosen.first_type, chosen.type_count), *target, limits_of(chosen));
+    const solve::search_answer answer =
+        solve::find_build(solve::start_of_game(chosen.first_type, chosen.type_count), *target, limits_of(chosen));
     const double took = seconds(std::chrono::steady_clock::now() - started).count();
     if (isatty(STDERR_FILENO)) {
         std::fputc('\n', stderr);
     }
-    const std::string check =
-        answer.commands.empty() ? "" : solve::check_build(chosen.first_type, chosen.type_count, answer.commands, *target);
+    const std::string check = answer.commands.empty()
+                                  ? ""
+                                  : solve::check_build(chosen.first_type, chosen.type_count, answer.commands, *target);
     return report(chosen, answer, check, "", took);
 }
 

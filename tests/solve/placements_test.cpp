@@ -120,11 +120,11 @@ TEST(Placements, FewestCommandsOnAnEmptyField)
     // From the spawn place: an I lies on row 1 and drops 18 rows; a T spawned at column 3
     // drops 18; an O turned in place is the same cells, so turns never make it cheaper.
     const expectation cases[] = {
-        {0, 19, {0b0001111000, 0, 0, 0}, 19},           // I flat, straight down
-        {0, 19, {0b0000001111, 0, 0, 0}, 22},           // I flat, three columns left
+        {0, 19, {0b0001111000, 0, 0, 0}, 19},                                  // I flat, straight down
+        {0, 19, {0b0000001111, 0, 0, 0}, 22},                                  // I flat, three columns left
         {0, 16, {0b0000100000, 0b0000100000, 0b0000100000, 0b0000100000}, 18}, // I upright in place
-        {1, 18, {0b0000010000, 0b0000111000, 0, 0}, 19}, // T as spawned
-        {4, 18, {0b0000110000, 0b0000110000, 0, 0}, 19}, // O as spawned
+        {1, 18, {0b0000010000, 0b0000111000, 0, 0}, 19},                       // T as spawned
+        {4, 18, {0b0000110000, 0b0000110000, 0, 0}, 19},                       // O as spawned
     };
     for (const expectation& e : cases) {
         cells target;

@@ -29,8 +29,8 @@ void brute_force(const position& p, int depth, int left, int bytes, brute_answer
             after_lock(&next, pl.locked);
             const int spent = bytes + hold + pl.commands;
             if (next.f.empty()) {
-                const bool better = best->blocks == 0 || depth + 1 < best->blocks ||
-                                    (depth + 1 == best->blocks && spent < best->bytes);
+                const bool better =
+                    best->blocks == 0 || depth + 1 < best->blocks || (depth + 1 == best->blocks && spent < best->bytes);
                 if (better) {
                     *best = {depth + 1, spent};
                 }
@@ -105,8 +105,8 @@ TEST(PerfectClear, AgreesWithTheBruteForceOnSmallCases)
         const int first = static_cast<int>(random() % block_type_total);
         const int second = count == 1 ? first : (first + 1) % block_type_total;
         // Holes for the block in play and the next one, in either order (the other asks for a hold).
-        const std::vector<int> types = random() % 2 == 0 ? std::vector<int>{first, second}
-                                                         : std::vector<int>{second, first};
+        const std::vector<int> types =
+            random() % 2 == 0 ? std::vector<int>{first, second} : std::vector<int>{second, first};
         position from = start_of_game(first, count);
         from.f = nearly_clear_field(random, 2 + static_cast<int>(random() % 2), types);
         if (from.f.empty()) {
@@ -267,9 +267,9 @@ TEST(Build, RefusesWhatNoBlocksOfTheCycleMake)
         int32_t first_type, count;
     };
     const example examples[] = {
-        {"OO........", 0, 7},  // two cells: no block fills them
-        {"IIII......", 1, 1},  // a long bar where only T blocks come
-        {"SSSSSSSS..", 0, 7},  // eight cells in a row: two I would, S cannot
+        {"OO........", 0, 7}, // two cells: no block fills them
+        {"IIII......", 1, 1}, // a long bar where only T blocks come
+        {"SSSSSSSS..", 0, 7}, // eight cells in a row: two I would, S cannot
     };
     for (const example& e : examples) {
         std::string problem;

@@ -26,9 +26,9 @@ public:
     bool after_byte(unsigned char byte, lock_cost* cost);
 
 private:
-    block came_in_{};  // the block in play as it came in
-    field field_;      // the playfield then, which stays until the lock
-    block before_{};   // the block before the byte: where it stands when a move down locks it
+    block came_in_{}; // the block in play as it came in
+    field field_;     // the playfield then, which stays until the lock
+    block before_{};  // the block before the byte: where it stands when a move down locks it
     int32_t count_before_ = 0;
     int32_t locks_before_ = 0;
     int32_t used_ = 0;

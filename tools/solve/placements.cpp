@@ -212,12 +212,24 @@ bool placement_generator::step_to(char command, bool kicks, int* turns, int* x, 
 {
     int dx = 0, dy = 0, turn = 0;
     switch (command) {
-    case 'S': dy = 1; break;
-    case 'W': dy = -1; break;
-    case 'A': dx = -1; break;
-    case 'D': dx = 1; break;
-    case 'X': turn = 1; break;
-    default: turn = 3; break;
+    case 'S':
+        dy = 1;
+        break;
+    case 'W':
+        dy = -1;
+        break;
+    case 'A':
+        dx = -1;
+        break;
+    case 'D':
+        dx = 1;
+        break;
+    case 'X':
+        turn = 1;
+        break;
+    default:
+        turn = 3;
+        break;
     }
     const int t = (*turns + turn) % 4;
     if (fits(t, *x + dx, *y + dy)) {
@@ -273,9 +285,9 @@ const std::vector<placement>& placement_generator::generate(const field& f, cons
             int t = turns, nx = x, ny = y;
             if (!step_to(command, kicks, &t, &nx, &ny)) {
                 if (command == 'S') {
-                    note_lock(piece{start.type, static_cast<int8_t>(turns), static_cast<int8_t>(x),
-                                    static_cast<int8_t>(y)},
-                              distance_[node] + 1, node);
+                    note_lock(
+                        piece{start.type, static_cast<int8_t>(turns), static_cast<int8_t>(x), static_cast<int8_t>(y)},
+                        distance_[node] + 1, node);
                 }
                 continue;
             }

@@ -22,7 +22,7 @@ namespace solve {
 
 // ---------------------------------------------------------------- the compact playfield
 
-using row_bits = uint16_t;                        // bit x for column x
+using row_bits = uint16_t;                            // bit x for column x
 constexpr row_bits full_row = (1u << grid_width) - 1; // every column filled
 
 struct field {
@@ -41,7 +41,7 @@ field field_of_grid(); // the rules' playfield as it stands
 // A block as the search sees it: its type, how many clockwise turns its matrix is away from
 // the spawned one, and where the matrix stands.
 struct piece {
-    int8_t type = 0; // index into block_types
+    int8_t type = 0;  // index into block_types
     int8_t turns = 0; // 0..3
     int8_t x = 0;
     int8_t y = 0;
@@ -53,8 +53,8 @@ struct piece {
 // rules' own turn of the top-left width x width square.
 const std::array<row_bits, max_block_width>& shape_rows(int type, int turns);
 
-piece spawned_piece(int type);          // where spawn_block puts a block of the type
-piece piece_of_block(const block& b);   // the rules' block; turns found by its cells
+piece spawned_piece(int type);        // where spawn_block puts a block of the type
+piece piece_of_block(const block& b); // the rules' block; turns found by its cells
 
 // ---------------------------------------------------------------- placements
 
@@ -99,7 +99,7 @@ private:
         uint64_t key;
     };
     std::array<std::array<uint32_t, y_span>, 4> fits_{}; // [turns][y - y_low]: bit x - x_low
-    std::array<seen_cells, 1024> seen_{};               // the cells locked so far, this call
+    std::array<seen_cells, 1024> seen_{};                // the cells locked so far, this call
     uint32_t stamp_ = 0;
 
     // Rows kept between the block and the stack when the search starts lower down: a matrix

@@ -103,16 +103,15 @@ std::optional<target_stack> read_target(const std::string& text, std::string* pr
             return std::nullopt;
         }
         if (row.size() != static_cast<size_t>(grid_width)) {
-            *problem = "line " + std::to_string(line) + ": " + std::to_string(row.size()) +
-                       " characters, a row has 10";
+            *problem = "line " + std::to_string(line) + ": " + std::to_string(row.size()) + " characters, a row has 10";
             return std::nullopt;
         }
         const int y = line - 1;
         for (int x = 0; x < grid_width; x++) {
             const char c = row[x];
             if (c != '.' && c != '#' && type_of_letter(c) < 0) {
-                *problem = "line " + std::to_string(line) + ": \"" + std::string(1, c) +
-                           "\" is none of . # I T Z J O L S";
+                *problem =
+                    "line " + std::to_string(line) + ": \"" + std::string(1, c) + "\" is none of . # I T Z J O L S";
                 return std::nullopt;
             }
             target.letters[y][x] = c;
@@ -136,8 +135,8 @@ std::optional<target_stack> read_target(const std::string& text, std::string* pr
 
 namespace {
 
-constexpr size_t memo_capacity = 4 << 20; // positions remembered per count of blocks
-constexpr int most_candidates = 64;        // blocks that can come in the turns searched
+constexpr size_t memo_capacity = 3 << 20;            // positions remembered per count of blocks (about 100 bytes each)
+constexpr int most_candidates = 64;                  // blocks that can come in the turns searched
 constexpr size_t placements_kept_capacity = 1 << 16; // playfields whose placements are kept
 
 // The lowest a block's top cell can sit in its matrix, over its turns.
@@ -175,11 +174,14 @@ int fewest_to_reach(const piece& p, int lowest_top, int stack_top)
 int column_imbalance(int type)
 {
     switch (block_types[type].id) {
-    case 'I': return 4;
+    case 'I':
+        return 4;
     case 'T':
     case 'J':
-    case 'L': return 2;
-    default: return 0;
+    case 'L':
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -211,8 +213,8 @@ struct memo_hash {
 
 uint64_t piece_bits(const piece& p)
 {
-    return static_cast<uint64_t>(p.type) | static_cast<uint64_t>(p.turns) << 3 |
-           static_cast<uint64_t>(p.x + 8) << 5 | static_cast<uint64_t>(p.y + 8) << 10;
+    return static_cast<uint64_t>(p.type) | static_cast<uint64_t>(p.turns) << 3 | static_cast<uint64_t>(p.x + 8) << 5 |
+           static_cast<uint64_t>(p.y + 8) << 10;
 }
 
 memo_key key_of(const position& p, int left)
@@ -245,8 +247,7 @@ bool areas_fit_blocks(field cells)
                 size++;
                 const int around[4][2] = {{x - 1, yy}, {x + 1, yy}, {x, yy - 1}, {x, yy + 1}};
                 for (const auto& [ax, ay] : around) {
-                    if (ax >= 0 && ax < grid_width && ay >= 0 && ay < grid_height &&
-                        (cells.rows[ay] >> ax & 1) != 0) {
+                    if (ax >= 0 && ax < grid_width && ay >= 0 && ay < grid_height && (cells.rows[ay] >> ax & 1) != 0) {
                         cells.rows[ay] &= static_cast<row_bits>(~(1u << ax));
                         stack[depth][0] = ax;
                         stack[depth++][1] = ay;
@@ -307,8 +308,8 @@ private:
         bool hold;
         const placement* pl;
     };
-    std::vector<placement_generator> generators_;   // [2 * depth + hold]
-    std::vector<std::vector<choice>> choices_;      // [depth]
+    std::vector<placement_generator> generators_; // [2 * depth + hold]
+    std::vector<std::vector<choice>> choices_;    // [depth]
     std::unordered_map<memo_key, int32_t, memo_hash> memo_;
     // The placements of a block on a playfield, kept: the same playfield comes back with other
     // blocks held or to come. Their paths are not kept (commands_of finds them again).

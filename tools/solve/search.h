@@ -43,7 +43,7 @@ struct position {
     bool operator==(const position&) const = default;
 };
 
-position position_of_rules();                           // the rules as they stand
+position position_of_rules();                                   // the rules as they stand
 position start_of_game(int32_t block_type, int32_t type_count); // a new game, first block spawned
 
 position after_hold(const position& p);
@@ -95,7 +95,6 @@ search_answer find_build(const position& from, const target_stack& target, const
 std::string check_perfect_clear(int32_t block_type, int32_t type_count, const std::string& prefix,
                                 const std::string& answer, int max_blocks);
 // The same for a stack built from a new game: every cell as the target has it.
-std::string check_build(int32_t block_type, int32_t type_count, const std::string& answer,
-                        const target_stack& target);
+std::string check_build(int32_t block_type, int32_t type_count, const std::string& answer, const target_stack& target);
 
 } // namespace solve
