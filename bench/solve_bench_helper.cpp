@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "input/input.h"
 #include "solve/placements.h"
+#include "solve/search.h"
 
 #include <chrono>
 #include <cstdio>
@@ -66,24 +67,6 @@ int bench_placements(double seconds)
     return 0;
 }
 
-std::string stack_picture()
-{
-    std::string text;
-    for (int32_t y = 0; y < grid_height; y++) {
-        for (int32_t x = 0; x < grid_width; x++) {
-            char letter = '.';
-            for (const block_type_info& type : block_types) {
-                if (grid[x + y * grid_width] == type.color) {
-                    letter = static_cast<char>(type.id);
-                }
-            }
-            text += letter;
-        }
-        text += '\n';
-    }
-    return text;
-}
-
 int write_stacks(int count, int blocks, const char* dir)
 {
     std::mt19937 random(10);
@@ -111,7 +94,7 @@ int write_stacks(int count, int blocks, const char* dir)
         }
         const std::string path = std::string(dir) + "/stack-" + std::to_string(n) + ".txt";
         FILE* file = std::fopen(path.c_str(), "w");
-        if (file == nullptr || std::fputs(stack_picture().c_str(), file) < 0 || std::fclose(file) != 0) {
+        if (file == nullptr || std::fputs(solve::picture_of_playfield().c_str(), file) < 0 || std::fclose(file) != 0) {
             std::fprintf(stderr, "solve_bench_helper: cannot write %s\n", path.c_str());
             return 1;
         }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -218,20 +219,13 @@ int random_stack_from_start(std::mt19937& random, int blocks, int32_t first_type
     return blocks;
 }
 
+// The stack in the rules as a target, with every letter or with # for any block.
 std::string target_text_of_rules(bool any_letter)
 {
-    std::string text;
-    for (int32_t y = 0; y < grid_height; y++) {
-        for (int32_t x = 0; x < grid_width; x++) {
-            char letter = '.';
-            for (const block_type_info& type : block_types) {
-                if (grid[x + y * grid_width] == type.color) {
-                    letter = any_letter ? '#' : static_cast<char>(type.id);
-                }
-            }
-            text += letter;
-        }
-        text += '\n';
+    std::string text = picture_of_playfield();
+    if (any_letter) {
+        std::replace_if(
+            text.begin(), text.end(), [](char c) { return c != '.' && c != '\n'; }, '#');
     }
     return text;
 }
