@@ -203,6 +203,30 @@ int column_imbalance(int type)
     }
 }
 
+// The fewest moves aside and turns that give a block a cell in `column`, from where it stands.
+// A T's kick moves it aside within a turn, so for a T this says nothing.
+int fewest_aside(const piece& p, int column)
+{
+    if (block_types[p.type].id == 'T') {
+        return 0;
+    }
+    int fewest = INT32_MAX;
+    for (int turns = 0; turns < 4; turns++) {
+        const int quarter_turns = (turns - p.turns + 4) % 4;
+        const int turning = std::min(quarter_turns, 4 - quarter_turns);
+        row_bits columns = 0;
+        for (const row_bits row : shape_rows(p.type, turns)) {
+            columns |= row;
+        }
+        for (int c = 0; c < max_block_width; c++) {
+            if ((columns >> c & 1) != 0) {
+                fewest = std::min(fewest, turning + std::abs(column - (p.x + c)));
+            }
+        }
+    }
+    return fewest;
+}
+
 int first_filled_row(const field& f)
 {
     int y = 0;
@@ -313,6 +337,7 @@ private:
     bool try_turn(const position& p, bool hold, const placement& pl, int left, int bytes);
     bool worth_going_on(const position& p, int left) const;
     int remaining_bound(const position& p, int left, int blocks) const;
+    row_bits columns_to_fill(const position& p, int left) const;
     int lowest_top_row(const position& p, int left) const;
     bool allowed(const position& p, const cells& c) const;
     void watch_the_clock();
@@ -412,7 +437,8 @@ int candidates(const position& p, int left, piece* out)
     int n = 0;
     out[n++] = p.active;
     if (p.hold_used) {
-        out[n++] = spawned_piece(p.held.type);
+        out[n] = spawned_piece(p.held.type);
+        out[n++].turns = p.held.turns;
     }
     int8_t type = p.block_type;
     while (n < left + 1) {
@@ -445,7 +471,49 @@ int turn_search::remaining_bound(const position& p, int left, int blocks) const
     for (int i = 0; i < n; i++) {
         costs[i] = fewest_to_reach(pieces[i], lowest_top, stack_top);
     }
-    return sum_of_extremes(costs, n, blocks, false);
+    int bound = sum_of_extremes(costs, n, blocks, false);
+    if (blocks < left) {
+        return bound; // the block being placed may fill the outer columns itself
+    }
+    // Some block must reach the leftmost column still to fill, and another (no block is 5 wide)
+    // the rightmost: moves aside and turns on top of the moves down.
+    const row_bits needed = columns_to_fill(p, left);
+    if (needed == 0) {
+        return bound;
+    }
+    const int leftmost = std::countr_zero(needed);
+    const int rightmost = grid_width - 1 - std::countl_zero(static_cast<row_bits>(needed << (16 - grid_width)));
+    auto fewest_to_column = [&](int column) {
+        int fewest = INT32_MAX;
+        for (int i = 0; i < n; i++) {
+            fewest = std::min(fewest, fewest_aside(pieces[i], column));
+        }
+        return fewest;
+    };
+    bound += fewest_to_column(leftmost);
+    if (rightmost - leftmost >= max_block_width && blocks >= 2) {
+        bound += fewest_to_column(rightmost);
+    }
+    return bound;
+}
+
+// The columns with a cell that a block must still fill: the empty cells of filled rows (every
+// one must be full before the playfield can be empty), or every column when a row still empty
+// must fill too; for a stack, the target's empty cells. Rows cleared keep the columns.
+row_bits turn_search::columns_to_fill(const position& p, int left) const
+{
+    row_bits needed = 0;
+    for (int y = 0; y < grid_height; y++) {
+        if (target_ != nullptr) {
+            needed |= static_cast<row_bits>(target_->cells.rows[y] & ~p.f.rows[y]);
+        } else if (p.f.rows[y] != 0) {
+            needed |= static_cast<row_bits>(~p.f.rows[y] & full_row);
+        }
+    }
+    if (target_ == nullptr && p.f.filled_row_count() < (p.f.cell_count() + 4 * left) / grid_width) {
+        needed = full_row;
+    }
+    return needed;
 }
 
 bool turn_search::allowed(const position& p, const cells& c) const
