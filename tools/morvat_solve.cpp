@@ -245,8 +245,10 @@ int report(const options& chosen, const solve::search_answer& answer, const std:
     if (answer.commands.empty()) {
         return 4;
     }
-    std::fprintf(stderr, "morvat-solve: the best so far: %d blocks, %zu bytes (fewer bytes may exist)\n", answer.blocks,
-                 answer.commands.size());
+    std::fprintf(stderr,
+                 "morvat-solve: the best so far: %d blocks, %zu bytes (fewer bytes may exist; a first answer of %d "
+                 "bytes after %.2f s)\n",
+                 answer.blocks, answer.commands.size(), answer.first_bytes, answer.first_found);
     return print_answer(chosen, answer, check, prefix) != 0 ? 1 : 4;
 }
 
