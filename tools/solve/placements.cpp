@@ -194,69 +194,13 @@ void placement_generator::find_fits(const field& f, int type)
                     }
                 }
             }
-            fits_[turns][yi] = ~blocked_at & all_columns;
+            fits_[turns][yi + 2] = (~blocked_at & all_columns) << 1;
         }
     }
-}
-
-bool placement_generator::fits(int turns, int x, int y) const
-{
-    const int xi = x - x_low, yi = y - y_low;
-    return xi >= 0 && xi < x_span && yi >= 0 && yi < y_span && (fits_[turns][yi] >> xi & 1) != 0;
-}
-
-// Where a command takes the block from (turns, x, y), as the rules move it; false when it is
-// blocked (and so not recorded). A blocked turn of a T tries one column aside and one, then two
-// rows lower.
-bool placement_generator::step_to(char command, bool kicks, int* turns, int* x, int* y) const
-{
-    int dx = 0, dy = 0, turn = 0;
-    switch (command) {
-    case 'S':
-        dy = 1;
-        break;
-    case 'W':
-        dy = -1;
-        break;
-    case 'A':
-        dx = -1;
-        break;
-    case 'D':
-        dx = 1;
-        break;
-    case 'X':
-        turn = 1;
-        break;
-    default:
-        turn = 3;
-        break;
-    }
-    const int t = (*turns + turn) % 4;
-    if (fits(t, *x + dx, *y + dy)) {
-        *turns = t;
-        *x += dx;
-        *y += dy;
-        return true;
-    }
-    if (turn == 0 || !kicks) {
-        return false;
-    }
-    const int kick_dx = command == 'X' ? -1 : 1;
-    for (int down = 1; down <= 2; down++) {
-        if (fits(t, *x + kick_dx, *y + down)) {
-            *turns = t;
-            *x += kick_dx;
-            *y += down;
-            return true;
-        }
-    }
-    return false;
 }
 
 const std::vector<placement>& placement_generator::generate(const field& f, const piece& start)
 {
-    // Tried in this order, so among paths of equal length the one found first is the one kept.
-    static constexpr char commands[] = {'S', 'A', 'D', 'X', 'Z', 'W'};
     find_fits(f, start.type);
     const bool kicks = block_types[start.type].id == 'T';
     auto node_of = [](int turns, int x, int y) { return (turns * x_span + (x - x_low)) * y_span + (y - y_low); };
@@ -278,27 +222,48 @@ const std::vector<placement>& placement_generator::generate(const field& f, cons
     distance_[first] = static_cast<int16_t>(skipped_);
     parent_[first] = -1;
     queue_[tail++] = static_cast<int16_t>(first);
+    int node = 0;
+    auto visit = [&](int turns, int x, int y, char command) {
+        const int next = node_of(turns, x, y);
+        if (distance_[next] >= 0) {
+            return;
+        }
+        distance_[next] = static_cast<int16_t>(distance_[node] + 1);
+        parent_[next] = static_cast<int16_t>(node);
+        via_[next] = command;
+        queue_[tail++] = static_cast<int16_t>(next);
+    };
+    // A turn, and when it is blocked, a T's kick: one column aside and one, then two rows lower.
+    auto turn = [&](int turns, int x, int y, int quarter_turns, int kick_dx, char command) {
+        const int t = (turns + quarter_turns) % 4;
+        if (fits(t, x, y)) {
+            visit(t, x, y, command);
+        } else if (kicks && fits(t, x + kick_dx, y + 1)) {
+            visit(t, x + kick_dx, y + 1, command);
+        } else if (kicks && fits(t, x + kick_dx, y + 2)) {
+            visit(t, x + kick_dx, y + 2, command);
+        }
+    };
+    // The commands in the order S A D X Z W: among paths of equal length the first found is kept.
     while (head < tail) {
-        const int node = queue_[head++];
+        node = queue_[head++];
         const int turns = node / (x_span * y_span), x = node / y_span % x_span + x_low, y = node % y_span + y_low;
-        for (const char command : commands) {
-            int t = turns, nx = x, ny = y;
-            if (!step_to(command, kicks, &t, &nx, &ny)) {
-                if (command == 'S') {
-                    note_lock(
-                        piece{start.type, static_cast<int8_t>(turns), static_cast<int8_t>(x), static_cast<int8_t>(y)},
-                        distance_[node] + 1, node);
-                }
-                continue;
-            }
-            const int next = node_of(t, nx, ny);
-            if (ny < top_y || distance_[next] >= 0) {
-                continue;
-            }
-            distance_[next] = static_cast<int16_t>(distance_[node] + 1);
-            parent_[next] = static_cast<int16_t>(node);
-            via_[next] = command;
-            queue_[tail++] = static_cast<int16_t>(next);
+        if (fits(turns, x, y + 1)) {
+            visit(turns, x, y + 1, 'S');
+        } else {
+            note_lock(piece{start.type, static_cast<int8_t>(turns), static_cast<int8_t>(x), static_cast<int8_t>(y)},
+                      distance_[node] + 1, node);
+        }
+        if (fits(turns, x - 1, y)) {
+            visit(turns, x - 1, y, 'A');
+        }
+        if (fits(turns, x + 1, y)) {
+            visit(turns, x + 1, y, 'D');
+        }
+        turn(turns, x, y, 1, -1, 'X');
+        turn(turns, x, y, 3, 1, 'Z');
+        if (y > top_y && fits(turns, x, y - 1)) {
+            visit(turns, x, y - 1, 'W');
         }
     }
     visited_total_ += tail;

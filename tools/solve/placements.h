@@ -90,16 +90,17 @@ private:
     static constexpr int node_count = 4 * x_span * y_span;
 
     void find_fits(const field& f, int type);
-    bool fits(int turns, int x, int y) const;
-    bool step_to(char command, bool kicks, int* turns, int* x, int* y) const;
+    // Whether the block fits with its matrix at (x, y); one position beyond the searched ones
+    // on every side reads as solid.
+    bool fits(int turns, int x, int y) const { return (fits_[turns][y - y_low + 2] >> (x - x_low + 1) & 1) != 0; }
     void note_lock(const piece& at, int32_t commands, int node);
 
     struct seen_cells {
         uint32_t stamp;
         uint64_t key;
     };
-    std::array<std::array<uint32_t, y_span>, 4> fits_{}; // [turns][y - y_low]: bit x - x_low
-    std::array<seen_cells, 1024> seen_{};                // the cells locked so far, this call
+    std::array<std::array<uint32_t, y_span + 4>, 4> fits_{}; // [turns][y - y_low + 2]: bit x - x_low + 1
+    std::array<seen_cells, 1024> seen_{};                    // the cells locked so far, this call
     uint32_t stamp_ = 0;
 
     // Rows kept between the block and the stack when the search starts lower down: a matrix

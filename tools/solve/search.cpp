@@ -654,7 +654,8 @@ void turn_search::search(const position& p, int left, int bytes)
     // On a stack that stands on the floor, a block with a cell above the lowest top row would
     // leave more filled rows than the remaining cells can clear (see worth_going_on).
     const int lowest_top = target_ != nullptr || stacked_from_the_floor(p.f) ? lowest_top_row(p, left) : 0;
-    const int budget = best_bytes_ - bytes - remaining_bound(p, left, left - 1);
+    const int rest = remaining_bound(p, left, left - 1);
+    const int budget = best_bytes_ - bytes - rest;
     std::vector<choice>& choices = choices_[depth];
     choices.clear();
     auto consider = [&](const std::vector<placement>& list, bool hold) {
@@ -678,7 +679,7 @@ void turn_search::search(const position& p, int left, int bytes)
         return a.hold + a.pl->commands < b.hold + b.pl->commands;
     });
     for (const choice& c : choices) {
-        if (bytes + c.hold + c.pl->commands + remaining_bound(p, left, left - 1) >= best_bytes_) {
+        if (bytes + c.hold + c.pl->commands + rest >= best_bytes_) { // best_bytes_ falls as answers come
             continue;
         }
         if (!try_turn(c.hold ? held : p, c.hold, *c.pl, left, bytes)) {
