@@ -53,11 +53,15 @@ done
 echo
 echo "== build on $stacks stacks of 10 random blocks (default cycle)"
 "$build/solve_bench_helper" stacks "$stacks" 10 "$work"
+# Each stack with its letters, then with # for every cell (any block may fill it).
 for ((n = 0; n < stacks; n++)); do
-  set +e
-  /usr/bin/time -v "$solve" -time-limit "$limit" build "$work/stack-$n.txt" >"$work/answer.txt" 2>"$work/err.txt"
-  status=$?
-  set -e
-  summary=$(grep '^morvat-solve:' "$work/err.txt" | tr '\n' ' ')
-  echo "stack $n: exit $status, $(cpu_seconds_of "$work/err.txt") s CPU: $summary"
+  sed 's/[ITZJOLS]/#/g' "$work/stack-$n.txt" >"$work/any-$n.txt"
+  for target in stack any; do
+    set +e
+    /usr/bin/time -v "$solve" -time-limit "$limit" build "$work/$target-$n.txt" >"$work/answer.txt" 2>"$work/err.txt"
+    status=$?
+    set -e
+    summary=$(grep '^morvat-solve:' "$work/err.txt" | tr '\n' ' ')
+    echo "$target $n: exit $status, $(cpu_seconds_of "$work/err.txt") s CPU: $summary"
+  done
 done
