@@ -116,6 +116,12 @@ for at in "" 21; do
     fail "pc -at '$at': the summary's $blocks blocks, $locks_before locks before, $locks_after after"
 done
 
+# Bytes in the log that did nothing (a lower-case letter, a blocked move) are kept by -o.
+{ printf 'qAAAAAA'; head -c 42 bars.log | tail -c 39; } >noisy.log
+expect 0 "placements searched" -longboi -o noisy_answer.log pc noisy.log
+[ "$(cat noisy_answer.log)" = "$(cat noisy.log)$out" ] || fail "noisy.log: -o wrote $(cat noisy_answer.log)"
+[ "$("$replay" -longboi noisy_answer.log | tail -n 20)" = "$empty_rows" ] || fail "noisy.log does not clear"
+
 # A stack of three blocks, letters and any-block cells, built from the start of a game: the
 # cells marked # take the shape of a Z, the third block of the cycle.
 target_with_bottom "IIIITTT.##" | sed '19s/.*/.....T.##./' >stack.txt

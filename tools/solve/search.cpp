@@ -749,6 +749,7 @@ std::string check_perfect_clear(int32_t first_type, int32_t type_count, const st
     start_rules(first_type, type_count);
     carry_out(prefix);
     const int32_t locks_before = blocks_locked;
+    const int32_t commands_before = move_count; // the prefix may hold bytes that did nothing
     carry_out(answer.substr(0, answer.empty() ? 0 : answer.size() - 1));
     const int32_t locks_before_last = blocks_locked;
     carry_out(answer.substr(answer.empty() ? 0 : answer.size() - 1));
@@ -762,7 +763,7 @@ std::string check_perfect_clear(int32_t first_type, int32_t type_count, const st
         why = "the answer locks " + std::to_string(locks) + " blocks";
     } else if (!field_of_grid().empty()) {
         why = "the playfield is not empty after the answer";
-    } else if (move_count != static_cast<int32_t>(prefix.size() + answer.size())) {
+    } else if (move_count - commands_before != static_cast<int32_t>(answer.size())) {
         why = "a byte of the answer did not take effect";
     }
     return why;
