@@ -3,18 +3,20 @@
 // then the fewest command bytes.
 //
 // A turn is: hold once or not, then one placement of the block in play (see placements.h).
-// For a number of blocks m the search goes depth first through the turns, cheapest placements
+// For a number of blocks m the search goes depth first through the turns, the lowest placements
 // first, and keeps the cheapest answer; it prunes
 //   - branches that cannot beat the cheapest answer so far, by a lower bound of the bytes the
-//     remaining blocks need to come down to where they must lock;
+//     remaining blocks need to come down to where they must lock, and aside to the outermost
+//     columns still to fill;
 //   - positions already searched with as many blocks left at no more bytes;
 //   - for a perfect clear, stacks with more filled rows than the remaining cells can clear
-//     (every filled row needs its 10 cells before the playfield can be empty);
+//     (every filled row needs its 10 cells before the playfield can be empty), and stacks whose
+//     balance of cells in even and odd columns the remaining blocks cannot make up;
 //   - for a stack to build, placements outside the target or of the wrong block, and target
 //     areas left unfilled whose size is not a multiple of 4 (a block fills 4 connected cells).
 // m goes up from 1, skipping the counts whose cells cannot add up (cells + 4 m must be a whole
 // number of rows for a perfect clear, exactly the target's cells for a stack), so the first
-// answer has the fewest blocks.
+// answer has the fewest blocks. docs/solver.md tells why each rule loses no answer.
 #pragma once
 
 #include "solve/placements.h"
