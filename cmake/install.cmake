@@ -10,6 +10,7 @@
 #                                         and PATH run; it prepares the player's game directory
 #   libexec/morvat-quob/morvat-quob       the game program itself, run by the launcher
 #   bin/morvat-replay                     the move log checker
+#   bin/morvat-solve                      the solver: perfect clears and stacks as move logs
 #   share/morvat-quob/font/               the font image
 #   share/applications/, share/metainfo/  the menu entry and the AppStream data
 #   share/icons/hicolor/*/apps/           icons made by tools/make_icon.cpp at build time
@@ -44,6 +45,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 install(TARGETS morvat-quob RUNTIME DESTINATION "${MORVAT_GAME_INSTALL_DIR}")
 install(TARGETS morvat-replay RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS morvat-solve RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 if(TARGET morvat-view)
   install(TARGETS morvat-view RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
@@ -108,7 +110,7 @@ endfunction()
 
 set(MORVAT_MAN_GAME "/usr/${MORVAT_GAME_INSTALL_DIR}/morvat-quob")
 set(MORVAT_MAN_FONT "/usr/${MORVAT_DATA_INSTALL_DIR}/font/${MORVAT_FONT_FILE}")
-set(morvat_man_pages "morvat-quob.6" "morvat-replay.1")
+set(morvat_man_pages "morvat-quob.6" "morvat-replay.1" "morvat-solve.1")
 if(TARGET morvat-view AND EXISTS "${PROJECT_SOURCE_DIR}/packaging/man/morvat-view.1.in")
   list(APPEND morvat_man_pages "morvat-view.1")
 endif()

@@ -8,6 +8,7 @@
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
+#include "solve/lock_costs.h"
 #include "studio/game_colours.h"
 #include "studio/gif_file.h"
 #include "studio/png_file.h"
@@ -230,15 +231,18 @@ int write_png_at(const options& chosen, int64_t position)
 
 void print_pieces_header()
 {
-    std::puts("byte\tblock\trows\tscore\tlines\tcombo\tback_to_back");
+    std::puts("byte\tblock\trows\tscore\tlines\tcombo\tback_to_back\tused\tfewest");
 }
 
+// For -pieces: what each lock cost in commands.
+solve::lock_cost_watch lock_costs;
+
 // A block locked when the byte at `index` was carried out; `letter` is the block's.
-int note_lock(const options& chosen, int64_t index, int32_t letter)
+int note_lock(const options& chosen, int64_t index, int32_t letter, const solve::lock_cost& cost)
 {
     if (chosen.pieces) {
-        std::printf("%lld\t%c\t%d\t%d\t%d\t%d\t%d\n", static_cast<long long>(index), static_cast<char>(letter),
-                    lines_cleared, score, lines_cleared_total, combo, back_to_back);
+        std::printf("%lld\t%c\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<long long>(index), static_cast<char>(letter),
+                    lines_cleared, score, lines_cleared_total, combo, back_to_back, cost.used, cost.fewest);
     }
     return chosen.gif != nullptr ? add_gif_frame_at(chosen, index + 1) : 0;
 }
@@ -248,13 +252,20 @@ int replay_file_contents(const options& chosen, FILE* file, long long limit, int
 {
     static unsigned char chunk[1 << 20];
     size_t got = 0;
+    solve::lock_cost cost;
     while (*position < limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         for (size_t i = 0; i < got && *position < limit; i++) {
             const int32_t locks_before = blocks_locked;
             const int32_t letter = main_block.id;
+            if (chosen.pieces) {
+                lock_costs.before_byte();
+            }
             carry_out_replayed_byte(chunk[i]);
             *position += 1;
-            if (blocks_locked != locks_before && note_lock(chosen, *position - 1, letter) != 0) {
+            if (chosen.pieces) {
+                lock_costs.after_byte(chunk[i], &cost);
+            }
+            if (blocks_locked != locks_before && note_lock(chosen, *position - 1, letter, cost) != 0) {
                 return 1;
             }
         }
@@ -407,6 +418,7 @@ int main(int argc, char** argv)
     spawn_block();
     if (chosen.pieces) {
         print_pieces_header();
+        lock_costs.start();
     }
     int64_t position = 0;
     status = replay(chosen, file, &position);

@@ -11,6 +11,7 @@
 #include "app/fps_option.h"
 #include "draw/draw.h"
 #include "game/game.h"
+#include "studio/last_lock_cost.h"
 #include "studio/log_index.h"
 #include "studio/position_picture.h"
 
@@ -205,6 +206,12 @@ void draw_status_line()
     std::snprintf(text_buffer, sizeof text_buffer,
                   "byte %" PRId64 " of %" PRId64 "  piece %" PRId64 " of %zu  %s  speed %s", log_position, log_size(),
                   locks_through(log_position) + 1, lock_positions.size() + 1, playing ? "playing" : "paused", speed);
+    // The block locked last: the commands it used / the fewest that lock it there (short, so that
+    // the line of a million-byte log still fits the bar).
+    if (const auto cost = last_lock_cost(log_position)) {
+        const size_t length = std::strlen(text_buffer);
+        std::snprintf(text_buffer + length, sizeof text_buffer - length, "  lock %d/%d", cost->used, cost->fewest);
+    }
     draw_text_scaled(text_buffer, bar_margin(), bar_row_y(1), bar_scale());
 }
 

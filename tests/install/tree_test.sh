@@ -29,6 +29,7 @@ expected_tree() {
   cat <<LIST
 755 bin/morvat-quob
 755 bin/morvat-replay
+755 bin/morvat-solve
 755 libexec/morvat-quob/morvat-quob
 644 share/applications/$app.desktop
 644 share/doc/morvat-quob/changelog.gz
@@ -43,6 +44,7 @@ expected_tree() {
 644 share/icons/hicolor/64x64/apps/$app.png
 644 share/icons/hicolor/scalable/apps/$app.svg
 644 share/man/man1/morvat-replay.1.gz
+644 share/man/man1/morvat-solve.1.gz
 644 share/man/man6/morvat-quob.6.gz
 644 share/metainfo/$app.metainfo.xml
 644 share/morvat-quob/font/FreeBASIC Font 8.bmp
@@ -109,6 +111,8 @@ check_man_page morvat-quob "MORVAT-QUOB(6)" "-longboi" "-tgirl" "-fullscreen" "-
 check_man_page morvat-replay "MORVAT-REPLAY(1)" "-o OUT" "-at N" "-pieces" "-png OUT" "-gif OUT" \
   "-delay MS" "-fps=N" "-fullscreen" "back_to_back" "byte block rows score lines combo back_to_back" \
   "What the log cannot tell" "EXIT STATUS" "Usage error" "morvat-view(1)"
+check_man_page morvat-solve "MORVAT-SOLVE(1)" "-max-blocks K" "-time-limit S" "-at N" "-o OUT" "pc FILE" \
+  "build TARGET" "EXIT STATUS" "Usage error" "morvat-replay(1)"
 if [ "$has_view" = 1 ]; then
   check_man_page morvat-view "MORVAT-VIEW(1)" "-play" "-timing" "-fps=N" "Right / Left" "Home / End" \
     "Space" "imovelog.txt" "playon-" "byte 1283 of 3000" "EXIT STATUS" "morvat-replay(1)"

@@ -50,13 +50,14 @@ check_pieces() {
     expect_status 0 "-pieces $name"
     local header
     header=$(head -n 1 "$work/out")
-    [ "$header" = "$(printf 'byte\tblock\trows\tscore\tlines\tcombo\tback_to_back')" ] ||
+    [ "$header" = "$(printf 'byte\tblock\trows\tscore\tlines\tcombo\tback_to_back\tused\tfewest')" ] ||
       fail "$name: header is \"$header\""
     tail -n +2 "$work/out" >"$work/pieces"
     local locks previous=-1
     locks=$(wc -l <"$work/pieces")
     [ "$locks" -gt 0 ] || fail "$name: no locks listed"
-    while IFS=$'\t' read -r byte letter rows score lines combo b2b; do
+    while IFS=$'\t' read -r byte letter rows score lines combo b2b used fewest; do
+      [ "$fewest" -ge 1 ] && [ "$fewest" -le "$used" ] || fail "$name: lock at byte $byte used $used, fewest $fewest"
       [ "$byte" -gt "$previous" ] || fail "$name: lock at byte $byte does not follow $previous"
       previous=$byte
       [[ "$letter" =~ ^[ITZJOLS]$ ]] || fail "$name: block \"$letter\" at byte $byte"
@@ -75,9 +76,21 @@ check_pieces() {
   done
   # A game worked out by hand: three locks, the third (a J) clears a row for 100 points.
   run -pieces "$data/holds_and_clear.log"
-  [ "$out" = "$(printf 'byte\tblock\trows\tscore\tlines\tcombo\tback_to_back\n24\tI\t0\t0\t0\t0\t0\n45\tT\t0\t0\t0\t0\t0\n68\tJ\t1\t100\t1\t1\t0')" ] ||
+  # Each block came straight to its place: the I from the exchange that brought it back (3 left,
+  # 18 down, the lock), the T from its hold (1 right), the J 4 right.
+  [ "$out" = "$(printf 'byte\tblock\trows\tscore\tlines\tcombo\tback_to_back\tused\tfewest\n24\tI\t0\t0\t0\t0\t0\t22\t22\n45\tT\t0\t0\t0\t0\t0\t20\t20\n68\tJ\t1\t100\t1\t1\t0\t23\t23')" ] ||
     fail "holds_and_clear -pieces:
 $out"
+  # Wasted commands count in used: an I moved right and back, turned and back,
+  # and left 3 columns (4 more A blocked), up one row: 28 used, 22 fewest; blocked moves and bytes
+  # that are no command do not count; a hold
+  # brings the T in fresh, so the I's moves before it are not the T's.
+  printf 'DAXZAAAAAAAWq%s' "$(printf 'S%.0s' $(seq 20))" >"$work/wasted.log"
+  printf 'SSCSSSSSSSSSSSSSSSSSSS' >"$work/held.log"
+  run -pieces "$work/wasted.log"
+  [ "$(printf '%s\n' "$out" | tail -n 1 | cut -f 8,9)" = "$(printf '28\t22')" ] || fail "wasted.log -pieces: $out"
+  run -pieces "$work/held.log"
+  [ "$(printf '%s\n' "$out" | tail -n 1 | cut -f 2,8,9)" = "$(printf 'T\t19\t19')" ] || fail "held.log -pieces: $out"
   # Turned singles of the long bar: the back-to-back bonus grows, then a plain single resets it.
   run -longboi -pieces "$data/longboi_spin_singles.log"
   [ "$(printf '%s\n' "$out" | awk -F'\t' 'NR > 1 && $3 > 0 { printf "%s/%s ", $4, $7 }')" = "800/1 2000/2 3200/3 3300/0 " ] ||

@@ -1,0 +1,161 @@
+// The placement generator against the rules themselves: on random stacks, a plain
+// breadth-first search that carries out every command through the rules' own functions must
+// find the same placements at the same fewest commands, and every path the generator gives must
+// lock its placement when the rules carry it out.
+#include "game/game.h"
+#include "input/input.h"
+#include "rules_test_support.h"
+#include "solve/placements.h"
+#include "solve_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+using namespace solve;
+using rules_test::cell_set;
+using rules_test::occupied_cells;
+
+cell_set as_cell_set(const cells& c)
+{
+    cell_set out;
+    for (int r = 0; r < max_block_width; r++) {
+        for (int x = 0; x < grid_width; x++) {
+            if ((c.rows[r] >> x & 1) != 0) {
+                out.insert({x, c.top + r});
+            }
+        }
+    }
+    return out;
+}
+
+using block_key = std::tuple<std::vector<int32_t>, int32_t, int32_t>;
+
+block_key key_of(const block& b)
+{
+    return {std::vector<int32_t>(b.cells, b.cells + block_cell_count), b.x, b.y};
+}
+
+// Every placement with its fewest commands, found by carrying out W A S D X Z through the rules
+// from every position the block reaches, the grid put back after each lock.
+std::map<cell_set, int> placements_by_the_rules()
+{
+    const block start = main_block;
+    std::vector<int32_t> saved_grid(grid, grid + grid_width * grid_height);
+    const int32_t saved_type = block_type;
+    std::map<block_key, int> distance{{key_of(start), 0}};
+    std::vector<block> queue{start};
+    std::map<cell_set, int> found;
+    for (size_t head = 0; head < queue.size(); head++) {
+        const block here = queue[head];
+        const int d = distance[key_of(here)];
+        for (const char command : {'W', 'A', 'S', 'D', 'X', 'Z'}) {
+            main_block = here;
+            const int32_t count_before = move_count;
+            const int32_t locks_before = blocks_locked;
+            carry_out_replayed_byte(static_cast<unsigned char>(command));
+            if (blocks_locked != locks_before) {
+                found.try_emplace(occupied_cells(here), d + 1);
+                std::copy(saved_grid.begin(), saved_grid.end(), grid);
+                block_type = saved_type;
+            } else if (move_count != count_before && distance.try_emplace(key_of(main_block), d + 1).second) {
+                queue.push_back(main_block);
+            }
+        }
+    }
+    main_block = start;
+    return found;
+}
+
+TEST(Placements, MatchThePlainSearchOverTheRulesOnRandomStacks)
+{
+    std::mt19937 random(16);
+    placement_generator generator;
+    for (int round = 0; round < 120; round++) {
+        solve_test::start_rules(0, block_type_total);
+        solve_test::random_stack(random, round % 3 == 0 ? 14 : 6);
+        solve_test::random_block_in_play(random);
+        SCOPED_TRACE(solve_test::describe_rules());
+        const field f = field_of_grid();
+        const piece start = piece_of_block(main_block);
+        const auto expected = placements_by_the_rules();
+        std::map<cell_set, int> got;
+        for (const placement& p : generator.generate(f, start)) {
+            got.emplace(as_cell_set(p.locked), p.commands);
+        }
+        ASSERT_EQ(got, expected);
+        // Each path locks its placement in the rules, in exactly its count of commands.
+        for (const placement& p : generator.generate(f, start)) {
+            const std::string commands = generator.commands_to(p);
+            ASSERT_EQ(static_cast<int>(commands.size()), p.commands);
+            const block before = main_block;
+            const int32_t locks_before = blocks_locked;
+            std::vector<int32_t> saved_grid(grid, grid + grid_width * grid_height);
+            block at_lock{};
+            for (const char command : commands) {
+                at_lock = main_block;
+                carry_out_replayed_byte(static_cast<unsigned char>(command));
+            }
+            ASSERT_EQ(blocks_locked, locks_before + 1) << commands;
+            ASSERT_EQ(occupied_cells(at_lock), as_cell_set(p.locked)) << commands;
+            std::copy(saved_grid.begin(), saved_grid.end(), grid);
+            main_block = before;
+        }
+    }
+}
+
+TEST(Placements, FewestCommandsOnAnEmptyField)
+{
+    struct expectation {
+        int type;
+        int top;
+        std::array<row_bits, 4> rows;
+        int fewest;
+    };
+    // From the spawn place: an I lies on row 1 and drops 18 rows; a T spawned at column 3
+    // drops 18; an O turned in place is the same cells, so turns never make it cheaper.
+    const expectation cases[] = {
+        {0, 19, {0b0001111000, 0, 0, 0}, 19},                                  // I flat, straight down
+        {0, 19, {0b0000001111, 0, 0, 0}, 22},                                  // I flat, three columns left
+        {0, 16, {0b0000100000, 0b0000100000, 0b0000100000, 0b0000100000}, 18}, // I upright in place
+        {1, 18, {0b0000010000, 0b0000111000, 0, 0}, 19},                       // T as spawned
+        {4, 18, {0b0000110000, 0b0000110000, 0, 0}, 19},                       // O as spawned
+    };
+    for (const expectation& e : cases) {
+        cells target;
+        target.top = static_cast<int8_t>(e.top);
+        target.rows = e.rows;
+        EXPECT_EQ(fewest_commands(field{}, spawned_piece(e.type), target), e.fewest) << "type " << e.type;
+    }
+}
+
+TEST(Placements, LockingClearsAndCompactsAsTheRulesDo)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; round++) {
+        solve_test::start_rules(0, block_type_total);
+        lines_cleared_last = round % 2;
+        solve_test::random_stack(random, 8);
+        solve_test::random_block_in_play(random);
+        field f = field_of_grid();
+        bool compacting = lines_cleared_last > 0;
+        placement_generator generator;
+        const auto& all = generator.generate(f, piece_of_block(main_block));
+        ASSERT_FALSE(all.empty());
+        const placement& chosen = all[random() % all.size()];
+        const int cleared = lock_cells(&f, chosen.locked, &compacting);
+        for (const char command : generator.commands_to(chosen)) {
+            carry_out_replayed_byte(static_cast<unsigned char>(command));
+        }
+        ASSERT_EQ(cleared, lines_cleared);
+        ASSERT_EQ(f, field_of_grid());
+        ASSERT_EQ(compacting, lines_cleared_last > 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// The cost of each lock, followed through a replay.
+#include "solve/lock_costs.h"
+
+#include <cstring>
+
+namespace solve {
+
+void lock_cost_watch::start()
+{
+    came_in_ = main_block;
+    field_ = field_of_grid();
+    used_ = 0;
+}
+
+void lock_cost_watch::before_byte()
+{
+    before_ = main_block;
+    count_before_ = move_count;
+    locks_before_ = blocks_locked;
+}
+
+bool lock_cost_watch::after_byte(unsigned char byte, lock_cost* cost)
+{
+    const bool took_effect = move_count != count_before_;
+    if (blocks_locked != locks_before_) {
+        cost->used = used_ + 1;
+        cost->fewest = fewest_commands(field_, piece_of_block(came_in_), cells_of(piece_of_block(before_)));
+        start();
+        return true;
+    }
+    if (byte == 'C') {
+        start();
+    } else if (took_effect && std::strchr("WASDXZ", byte) != nullptr) {
+        used_++;
+    }
+    return false;
+}
+
+} // namespace solve

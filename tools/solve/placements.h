@@ -1,0 +1,129 @@
+// Where a block can lock, and the fewest commands that lock it there.
+//
+// A compact playfield (one word per row, a bit per column) and a breadth-first search over the
+// rules' own moves: up, down, left, right and both turns, with the T block's kick. Every
+// position the block can stand at is visited once, at its fewest commands; a move down that is
+// blocked locks, and the cells it locks are a placement. Two positions that lock the same cells
+// (an O turned, an I or S upside down one row higher) are one placement, kept at its fewest
+// commands.
+//
+// Headless: it links the rules alone, and reads them only to convert (field_of_grid,
+// piece_of_block).
+#pragma once
+
+#include "game/game.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace solve {
+
+// ---------------------------------------------------------------- the compact playfield
+
+using row_bits = uint16_t;                            // bit x for column x
+constexpr row_bits full_row = (1u << grid_width) - 1; // every column filled
+
+struct field {
+    std::array<row_bits, grid_height> rows{}; // [y], top row first
+
+    bool operator==(const field&) const = default;
+    int cell_count() const;
+    int filled_row_count() const; // rows with at least one cell
+    bool empty() const;
+};
+
+field field_of_grid(); // the rules' playfield as it stands
+
+// ---------------------------------------------------------------- blocks
+
+// A block as the search sees it: its type, how many clockwise turns its matrix is away from
+// the spawned one, and where the matrix stands.
+struct piece {
+    int8_t type = 0;  // index into block_types
+    int8_t turns = 0; // 0..3
+    int8_t x = 0;
+    int8_t y = 0;
+
+    bool operator==(const piece&) const = default;
+};
+
+// The occupied columns of each matrix row of a type after `turns` clockwise turns, made by the
+// rules' own turn of the top-left width x width square.
+const std::array<row_bits, max_block_width>& shape_rows(int type, int turns);
+
+piece spawned_piece(int type);        // where spawn_block puts a block of the type
+piece piece_of_block(const block& b); // the rules' block; turns found by its cells
+
+// ---------------------------------------------------------------- placements
+
+// The cells a lock fills: the playfield rows top..top+3 as bits.
+struct cells {
+    int8_t top = 0;
+    std::array<row_bits, max_block_width> rows{};
+
+    bool operator==(const cells&) const = default;
+    uint64_t key() const; // one number per distinct set of cells
+};
+
+cells cells_of(const piece& p); // the cells of a piece standing at its place
+
+struct placement {
+    cells locked;
+    int32_t commands; // the fewest commands that lock it, the locking S included
+    int32_t end;      // the search node the lock starts from, for commands_to
+};
+
+// Every placement of `start` on `f`, sorted by commands then cells. `start` need not be free: a
+// block spawned onto the stack may still move to free places, or lock where it stands. The
+// placements and their paths stay valid until the next call on the same generator.
+class placement_generator {
+public:
+    const std::vector<placement>& generate(const field& f, const piece& start);
+    // The commands to one of the last call's placements: moves and turns, then the locking S.
+    std::string commands_to(const placement& p) const;
+    int64_t positions_visited() const { return visited_total_; }
+
+private:
+    static constexpr int x_low = -4, x_span = 18, y_low = -4, y_span = 26;
+    static constexpr int node_count = 4 * x_span * y_span;
+
+    void find_fits(const field& f, int type);
+    // Whether the block fits with its matrix at (x, y); one position beyond the searched ones
+    // on every side reads as solid.
+    bool fits(int turns, int x, int y) const { return (fits_[turns][y - y_low + 2] >> (x - x_low + 1) & 1) != 0; }
+    void note_lock(const piece& at, int32_t commands, int node);
+
+    struct seen_cells {
+        uint32_t stamp;
+        uint64_t key;
+    };
+    std::array<std::array<uint32_t, y_span + 4>, 4> fits_{}; // [turns][y - y_low + 2]: bit x - x_low + 1
+    std::array<seen_cells, 1024> seen_{};                    // the cells locked so far, this call
+    uint32_t stamp_ = 0;
+
+    // Rows kept between the block and the stack when the search starts lower down: a matrix
+    // reaches 3 rows below its row, and a T's kick 2 more.
+    static constexpr int band_margin = 6;
+    int skipped_ = 0; // moves down made before the search, straight from the start
+
+    std::array<int16_t, node_count> distance_{}; // -1 unvisited
+    std::array<int16_t, node_count> parent_{};
+    std::array<char, node_count> via_{}; // the command that reached the node
+    std::array<int16_t, node_count> queue_{};
+    std::vector<placement> found_;
+    int64_t visited_total_ = 0;
+};
+
+// The fewest commands that lock `start` on `f` into exactly `target`; -1 when no sequence does.
+int32_t fewest_commands(const field& f, const piece& start, const cells& target);
+
+// ---------------------------------------------------------------- locking
+
+// What a lock does to the playfield: stamp, clear full rows, and when any row has been cleared
+// since the start (`compacting`, set here by a clear) move the non-empty rows down over the
+// empty ones. Returns the rows cleared.
+int lock_cells(field* f, const cells& c, bool* compacting);
+
+} // namespace solve
