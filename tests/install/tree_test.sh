@@ -89,7 +89,7 @@ appstreamcli validate --no-net "$root/share/metainfo/$app.metainfo.xml" >"$work/
 grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$root/share/metainfo/$app.metainfo.xml" ||
   fail "the metainfo has no release entry for version $version"
 
-# 4. The manual pages render without a warning and tell a player what the README tells.
+# 4. The manual pages render without a warning and tell a player what the README and docs/ tell.
 #    Each page is found by its name and must mention the listed texts (spaces squeezed).
 for page in "$root"/share/man/man*/*.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
