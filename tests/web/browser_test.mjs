@@ -28,7 +28,7 @@ function recordedGames() {
 }
 
 function replay(args) {
-  return execFileSync(replayBin, args, { encoding: "latin1" });
+  return execFileSync(replayBin, args, { encoding: "latin1", stdio: ["ignore", "pipe", "pipe"] });
 }
 
 // morvat-replay's picture of position `at` of `game`.
@@ -317,7 +317,8 @@ test("bad links, an unreadable dropped file and a browser without WebGL are said
 
 const server = await serveSite(siteDir);
 let failed = 0;
-for (const { name, body } of tests.filter((t) => !only || t.name.includes(only))) {
+const chosen = tests.filter((t) => !only || t.name.includes(only));
+for (const { name, body } of chosen) {
   const started = Date.now();
   try {
     await body(server.address);
@@ -329,5 +330,5 @@ for (const { name, body } of tests.filter((t) => !only || t.name.includes(only))
 }
 server.close();
 rmSync(scratch, { recursive: true, force: true });
-console.log(failed ? `${failed} of ${tests.length} browser tests failed` : `all ${tests.length} browser tests passed`);
+console.log(failed ? `${failed} of ${chosen.length} browser tests failed` : `all ${chosen.length} browser tests passed`);
 process.exit(failed ? 1 : 0);

@@ -1,7 +1,8 @@
 // A small DevTools protocol client for Debian's chromium, over --remote-debugging-pipe (no
 // npm package, no network port): headless, one fresh profile per browser, loopback only.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync } from "node:fs";
+import { rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -20,7 +21,7 @@ export class Browser {
     const profile = mkdtempSync(join(tmpdir(), "morvat-chromium-"));
     const child = spawn("chromium", [...baseFlags, ...extraFlags, `--user-data-dir=${profile}`,
                                       "--remote-debugging-pipe", "about:blank"],
-                        { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+                        { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], detached: true });
     const browser = new Browser(child, profile);
     await browser.send("Target.setDiscoverTargets", { discover: true });
     return browser;
@@ -94,17 +95,20 @@ export class Browser {
     return page;
   }
 
+  // Asks chromium to close, gives it 15 s, then ends its whole process group (it runs in one
+  // of its own), and removes its profile.
   async close() {
+    this.send("Browser.close").catch(() => {});
+    let timer;
+    await Promise.race([this.exited, new Promise((resolve) => (timer = setTimeout(resolve, 15000)))]);
+    clearTimeout(timer);
     try {
-      await Promise.race([this.send("Browser.close"), this.exited]);
+      process.kill(-this.child.pid, "SIGKILL"); // helpers left behind, if any
     } catch {
-      // it has gone already
-    }
-    if (this.child.exitCode === null) {
-      this.child.kill("SIGKILL");
+      // the group has gone
     }
     await this.exited;
-    rmSync(this.profile, { recursive: true, force: true });
+    await rm(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
 
