@@ -1,8 +1,10 @@
 # The game and the viewer as a static web site (WebAssembly), built by the preset "web" with
 # Debian's emscripten: build-web/site/ holds index.html (the game), view.html (the viewer),
-# their scripts and the two programs. See docs/browser.md.
+# their scripts and the program (morvat.js, morvat.wasm, morvat.data). See docs/browser.md.
 
 set(MORVAT_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+
+add_compile_options(-Os)
 
 # The browser's frame driver, for both programs.
 add_library(morvat_browser STATIC src/app/browser_frames.cpp)
@@ -15,27 +17,25 @@ target_include_directories(morvat_web_studio PUBLIC tools)
 target_link_libraries(morvat_web_studio PUBLIC morvat_draw)
 target_compile_definitions(morvat_web_studio PRIVATE MORVAT_SOURCE_DIR="/")
 
-# What both programs are linked with. The font image is part of the program, in its own
-# directory at "/font"; the rainbow palette's 64 MiB table needs memory from the start, and a
-# long log in the viewer more, so the memory may grow. The page writes the replayed log into
-# the program's files (FS) before it starts.
+# What both programs are linked with. The font image comes with each program, in its own
+# directory at "/font" (a .data file beside it, which compresses to almost nothing); the
+# rainbow palette's 64 MiB table needs memory from the start, and a long log in the viewer
+# more, so the memory may grow. The page writes the replayed log into the program's files (FS)
+# before it starts. Optimised for size: the site is downloaded before the first frame.
 set(MORVAT_WEB_LINK_OPTIONS
-  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/font@/font"
+  -Os
+  "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/font@/font"
   "SHELL:-s INITIAL_MEMORY=134217728"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s ENVIRONMENT=web"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS']"
   "SHELL:-s MINIFY_HTML=0")
 
-add_executable(morvat-quob src/app/browser_main.cpp)
-target_link_libraries(morvat-quob PRIVATE morvat_browser)
-target_link_options(morvat-quob PRIVATE ${MORVAT_WEB_LINK_OPTIONS})
-
-add_executable(morvat-view tools/morvat_view.cpp tools/view_browser.cpp)
-target_link_libraries(morvat-view PRIVATE morvat_web_studio morvat_browser)
-target_link_options(morvat-view PRIVATE ${MORVAT_WEB_LINK_OPTIONS})
-
-set_target_properties(morvat-quob morvat-view PROPERTIES
+# One program for both pages: the game, and the viewer when its first argument is "-view".
+add_executable(morvat src/app/browser_main.cpp tools/morvat_view.cpp tools/view_browser.cpp)
+target_link_libraries(morvat PRIVATE morvat_web_studio morvat_browser)
+target_link_options(morvat PRIVATE ${MORVAT_WEB_LINK_OPTIONS})
+set_target_properties(morvat PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${MORVAT_SITE_DIR}
   LINK_DEPENDS "${PROJECT_SOURCE_DIR}/font/FreeBASIC Font 8.bmp")

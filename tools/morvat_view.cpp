@@ -598,7 +598,12 @@ int open_view_window()
 
 } // namespace
 
+#ifdef __EMSCRIPTEN__
+// In a page the viewer is part of the game's program, which starts it for view.html.
+int view_main(int argc, char** argv)
+#else
 int main(int argc, char** argv)
+#endif
 {
     if (const int status = read_view_options(argc, argv)) {
         return status;

@@ -83,7 +83,7 @@
   MorvatJournal.journal.blocks = blocks;
   showUnfinished();
   document.getElementById("end-game").onclick = () => window.Module && window.Module._morvat_end_game();
-  page.start("morvat-quob.js", args, files, {
+  page.start("morvat.js", args, files, {
     journal: MorvatJournal.journal,
     onGameOver,
     postRun: [() => (page.state.ready = true)],

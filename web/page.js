@@ -180,8 +180,8 @@ const MorvatPage = (() => {
     }
   }
 
-  // Starts the program `script` (morvat-quob.js or morvat-view.js) with its command line and the
-  // files it reads; `extra` adds to the Module (hooks the program calls).
+  // Starts the program `script` (morvat.js: the game, or with "-view" the viewer) with its command
+  // line and the files it reads; `extra` adds to the Module (hooks the program calls).
   function start(script, args, files, extra) {
     const canvas = document.getElementById("canvas");
     canvas.addEventListener("webglcontextlost", (e) => {

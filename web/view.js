@@ -68,7 +68,7 @@
   playOnLink.addEventListener("pointerenter", refreshPlayOn);
   playOnLink.addEventListener("focus", refreshPlayOn);
   playOnLink.addEventListener("click", refreshPlayOn);
-  page.start("morvat-view.js", args, [["game.log", log]], {
+  page.start("morvat.js", ["-view", ...args], [["game.log", log]], {
     postRun: [started],
     onPlayOn: (position) => (location.href = playOnLinkAt(position)),
   });

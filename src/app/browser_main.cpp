@@ -2,12 +2,18 @@
 // frame per call of the page's frame callback. The page (web/) gives the command line, puts a
 // replayed log in "imovelog.txt" and offers "omovelog.txt" for download when the game ends.
 // A browser has no exit status and no signals; the game ends with Esc or the page's button.
+//
+// The same program is the viewer's (view.html gives "-view" first): one download, cached by the
+// browser for both pages, instead of two programs that are mostly the same drawing code.
 #include "app/app.h"
 #include "app/browser_frames.h"
 #include "input/journal.h"
 
 #include <cstdio>
+#include <cstring>
 #include <emscripten.h>
+
+int view_main(int argc, char** argv); // the viewer's start (tools/morvat_view.cpp)
 
 namespace {
 
@@ -61,6 +67,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void morvat_end_game()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "-view") == 0) {
+        argv[1] = argv[0];
+        return view_main(argc - 1, argv + 1);
+    }
     int exit_status = 0;
     if (!start_program(argc, argv, &exit_status)) {
         std::printf("The game cannot start here (status %d).\n", exit_status);
