@@ -15,7 +15,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j2 --target make_move_log >/dev/null
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-build-release/make_move_log -seed 5 "${1:-1200}" "$log"
+build-release/tools/make_move_log -seed 5 "${1:-1200}" "$log" >/dev/null
 
 echo "The site (build-web/site/): bytes raw, gzipped -9"
 total_raw=0
