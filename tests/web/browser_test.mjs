@@ -162,6 +162,13 @@ test("keys on the page give the log the desktop gives", async (site) => {
     }
     await page.key("Escape");
     await page.waitFor("morvatState.over", 30000, "Esc to end the game");
+    // 1:1 pixels in a window wide enough, scaled down crisp in a narrow one.
+    const shownWidth = `document.getElementById("canvas").getBoundingClientRect().width`;
+    check(await page.eval(shownWidth) === 1280, "the canvas is not shown at 1:1");
+    await page.send("Emulation.setDeviceMetricsOverride", { width: 700, height: 900, deviceScaleFactor: 1, mobile: false });
+    check(await page.eval(`${shownWidth} <= 700`), "the canvas is not scaled down in a narrow window");
+    check(await page.eval(`getComputedStyle(document.getElementById("canvas")).imageRendering`) === "pixelated",
+          "the scaled canvas is not drawn crisp");
     sameBytes(await linkedBytes(page, "#download-log"), readFileSync(expected), "the log of the keys");
     await expectNoErrors(page);
   } finally {
