@@ -208,7 +208,7 @@ test("the viewer opens at at=N, goes by locks, and its share link opens the same
   }
 });
 
-test("a game left without Esc is listed on the next visit with its exact bytes", async (site) => {
+test("a game left without Esc (a reload, a crash) is listed on the next visit with its exact bytes", async (site) => {
   const game = recordedGames().find((g) => g.name === "holds_and_clear");
   const browser = await Browser.launch();
   try {
@@ -224,6 +224,19 @@ test("a game left without Esc is listed on the next visit with its exact bytes",
     const view = await page.eval(`document.querySelector("a.recovered-view").href`);
     check(view === `${site}/${link("view.html", game)}`, `its view link ${view.slice(0, 100)}`);
     await expectNoErrors(page);
+    // A tab that crashes: its game is listed too, after the first.
+    const crashed = recordedGames().find((g) => g.name === "tgirl_spin_single");
+    const doomed = await browser.open(`${site}/${link("index.html", crashed)}`);
+    await startGame(doomed);
+    await doomed.waitFor(`morvatState.journalWritten === ${crashed.bytes.length}`, 60000, "the journal");
+    const gone = doomed.waitForEvent("Inspector.targetCrashed", 30000);
+    doomed.send("Page.crash").catch(() => {});
+    await gone;
+    const next = await browser.open(`${site}/index.html`);
+    await next.waitFor("morvatState.recoveredListed", 30000, "the list after a crash");
+    check(await next.eval(`document.querySelectorAll("a.recovered-log").length`) === 2, "two unfinished games");
+    sameBytes(await linkedBytes(next, "#recovered-list li:nth-child(2) a.recovered-log"), crashed.bytes,
+              "the crashed tab's log");
   } finally {
     await browser.close();
   }
