@@ -28,18 +28,6 @@ void run_frame_when_due()
 
 } // namespace
 
-bool browser_frame_due(uint32_t now, uint32_t* due, uint32_t frame_length_ms)
-{
-    if (!deadline_reached(now + browser_frame_jitter_ms, *due)) {
-        return false;
-    }
-    *due += frame_length_ms;
-    if (deadline_reached(now, *due)) {
-        *due = now + frame_length_ms;
-    }
-    return true;
-}
-
 void run_browser_frames(void (*frame)())
 {
     wait_in_frame = 0;

@@ -4,15 +4,28 @@
 // than the display; there is no busy wait, which would freeze the page.
 #pragma once
 
+#include "app/app.h"
+
 #include <cstdint>
 
 // How early a display refresh may come and still run the frame: refreshes are not exactly
 // frame_delay_ms apart, and a frame skipped for a fraction of a millisecond halves the rate.
-constexpr uint32_t browser_frame_jitter_ms = 3;
+constexpr uint32_t browser_frame_jitter_ms = 4;
 
-// Whether the frame due at *due may run at `now`; if so, moves *due on by one frame's length,
-// or to one frame from now after a stall (a hidden tab), so that no burst of frames follows.
-bool browser_frame_due(uint32_t now, uint32_t* due, uint32_t frame_length_ms);
+// Whether the frame due at *due may run at `now` (ticks in ms); if so, moves *due on by one
+// frame's length. More than a frame behind (a hidden tab, a stall), the next frame is due one
+// frame from now instead, so that no burst of frames makes up for the lost time.
+inline bool browser_frame_due(uint32_t now, uint32_t* due, uint32_t frame_length_ms)
+{
+    if (!deadline_reached(now + browser_frame_jitter_ms, *due)) {
+        return false;
+    }
+    *due += frame_length_ms;
+    if (deadline_reached(now, *due + frame_length_ms)) {
+        *due = now + frame_length_ms - browser_frame_jitter_ms;
+    }
+    return true;
+}
 
 // Hands `frame` to the browser: it runs whenever a frame is due, from the next display refresh
 // on, until stop_browser_frames. Returns at once; main() then returns and the page goes on.
