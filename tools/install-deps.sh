@@ -11,5 +11,7 @@ if [ "${1:-play}" = test ]; then
   # The install and package tests: Debian's package tools and checkers, the manual page
   # reader, an icon reader, and a window manager for the fullscreen tests.
   packages+=(dpkg-dev lintian desktop-file-utils appstream man-db bsdextrautils file netpbm openbox)
+  # The web site (tools/web.sh) and its tests in a headless browser.
+  packages+=(emscripten nodejs chromium)
 fi
 install_packages "${packages[@]}"

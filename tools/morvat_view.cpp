@@ -9,6 +9,10 @@
 // frame i + 1 shows while it replays FILE (see studio/position_picture.h).
 #include "app/app.h"
 #include "app/fps_option.h"
+#ifdef __EMSCRIPTEN__
+#include "app/browser_frames.h"
+#include <emscripten.h>
+#endif
 #include "draw/draw.h"
 #include "game/game.h"
 #include "studio/last_lock_cost.h"
@@ -450,10 +454,23 @@ std::string game_command()
     return *block_option_name != '\0' ? std::string("morvat-quob ") + block_option_name : "morvat-quob";
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has no directory for the game: it opens the game's page replaying the log up to here.
+EM_JS(void, play_on_in_page, (double position), {
+    if (Module.onPlayOn) {
+        Module.onPlayOn(position);
+    }
+});
+#endif
+
 // The game replays "imovelog.txt" and then takes the keyboard, so that is the file to write.
 // One already there is never replaced: the log goes to a new "playon-<position>.txt" instead.
 void write_play_on_log()
 {
+#ifdef __EMSCRIPTEN__
+    play_on_in_page(static_cast<double>(log_position));
+    return;
+#endif
     const int64_t count = log_position;
     const std::string bytes = "the first " + std::to_string(count) + " bytes of \"" + log_path + "\"";
     int error = write_log_prefix("imovelog.txt", count);
@@ -598,14 +615,21 @@ void run_view_frame()
     SDL_RenderPresent(renderer);
     frames_shown++;
     report_frame_timing(micros_since(work_start), process_cpu_micros() - work_cpu_start);
-    wait_for_frame_deadline();
+    if (wait_in_frame) { // a browser paces the frames itself
+        wait_for_frame_deadline();
+    }
 }
 
-void view_loop()
+void set_up_view_loop()
 {
     frame_delay_ms = 1000 / fps;
     playing = play_at_start;
     running = 1;
+}
+
+void view_loop()
+{
+    set_up_view_loop();
     while (running) {
         run_view_frame();
     }
@@ -656,7 +680,12 @@ int open_view_window()
 
 } // namespace
 
+#ifdef __EMSCRIPTEN__
+// In a page the viewer is part of the game's program, which starts it for view.html.
+int view_main(int argc, char** argv)
+#else
 int main(int argc, char** argv)
+#endif
 {
     if (const int status = read_view_options(argc, argv)) {
         return status;
@@ -678,6 +707,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::snprintf(bar_message, sizeof bar_message, "%s", click_hint);
+#ifdef __EMSCRIPTEN__
+    // The page keeps the viewer: no quitting, and main() returns into the page at once.
+    set_up_view_loop();
+    run_browser_frames(run_view_frame);
+    return 0;
+#endif
     view_loop();
     free_bar_text();
     finish_position_pictures();

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: unit tests, recorded games,
 # the tree's own checks, the end-to-end tests that play the real game in its own X server
-# (two at a time, each with its own Xvfb), the sanitizer build and a short fuzz run.
+# (two at a time, each with its own Xvfb), the sanitizer build, a short fuzz run, and the web
+# site in a headless browser.
 # Exits non-zero on any failure.
 #
 #   bash tools/test.sh            everything (what CI runs)
 #   bash tools/test.sh --quick    build, then only the quick tests that need no X server (unit,
-#                                 recorded games, the tree's checks), in parallel
+#                                 recorded games, the tree's checks), in parallel; no web site
 #
 # The build is CMake's preset "dev" in build/ ("ci", the same with warnings as errors, when
 # CI=true).
@@ -36,3 +37,4 @@ ctest --preset "$preset" --label-exclude e2e -j"$(nproc)"
 ctest --preset "$preset" --label-regex e2e -j2
 bash tools/sanitize.sh
 bash tools/fuzz-smoke.sh 20
+bash tools/web-test.sh

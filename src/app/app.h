@@ -20,6 +20,7 @@ extern int32_t frame_delay_ms;        // 1000 / fps
 extern uint32_t frame_start_ticks;    // SDL_GetTicks at the frame's start, refreshed by the wait
 extern uint32_t frame_deadline_ticks; // when the current frame may end
 extern int32_t start_time;            // wall-clock seconds when the game loop started
+extern int32_t wait_in_frame;         // 1: finish_frame spins until the deadline (the desktop)
 extern char title_text[32];           // "Morvat Quob"
 
 // Whether the tick count `now` has reached `deadline`. SDL_GetTicks wraps to 0 after 49.7
@@ -33,12 +34,19 @@ constexpr bool deadline_reached(uint32_t now, uint32_t deadline)
 // Reads the options. Returns -1 to go on, or the exit status to end with at once.
 int parse_command_line(int argc, char** argv);
 
+// A frame of each screen is one function, called by the desktop's loops below and by the
+// browser's frame callback; the set-up before the first frame is apart from it too.
+void set_up_title_screen();
+void run_title_frame();
 void title_screen();
 void game_loop();
 void set_up_game_loop();
 void run_game_frame();
 void begin_frame();  // fixes the deadline and clears to black
-void finish_frame(); // presents and spins until the deadline
+void finish_frame(); // presents and, when wait_in_frame is set, spins until the deadline
+// Everything before the title screen: the command line, SDL, the window, the replay file, the
+// font and the palette. Returns 1 to go on, or 0 to end at once with *exit_status.
+int start_program(int argc, char** argv, int* exit_status);
 int run_program(int argc, char** argv);
 
 // Starts SDL's video and makes `window` (centred) and its `renderer` (the first driver that

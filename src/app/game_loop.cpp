@@ -43,11 +43,12 @@ void begin_frame()
     SDL_RenderClear(renderer);
 }
 
-// The pacing is a busy wait on purpose: no sleep, the deadline fixed at the frame's start.
+// The pacing is a busy wait on purpose: no sleep, the deadline fixed at the frame's start. A
+// browser paces the frames itself and must get control back at once.
 void finish_frame()
 {
     SDL_RenderPresent(renderer);
-    while (!deadline_reached(frame_start_ticks, frame_deadline_ticks)) {
+    while (wait_in_frame && !deadline_reached(frame_start_ticks, frame_deadline_ticks)) {
         frame_start_ticks = SDL_GetTicks();
     }
 }

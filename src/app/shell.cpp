@@ -18,6 +18,7 @@ int32_t frame_delay_ms;
 uint32_t frame_start_ticks;
 uint32_t frame_deadline_ticks;
 int32_t start_time;
+int32_t wait_in_frame = 1;
 char title_text[32];
 volatile std::sig_atomic_t caught_signal = 0;
 int32_t move_log_pending = 0;
@@ -171,15 +172,16 @@ void close_window()
     SDL_Quit();
 }
 
-int run_program(int argc, char** argv)
+int start_program(int argc, char** argv, int* exit_status)
 {
-    const int status = parse_command_line(argc, argv);
-    if (status >= 0) {
-        return status;
+    *exit_status = parse_command_line(argc, argv);
+    if (*exit_status >= 0) {
+        return 0;
     }
     catch_stop_signals();
     if (open_window("SDL Morvat Quob", screen_width, screen_height, window_flags) != 0) {
-        return -1;
+        *exit_status = -1;
+        return 0;
     }
     fit_picture_to_window();
     open_replay_file();
@@ -190,6 +192,15 @@ int run_program(int argc, char** argv)
     main_font = load_font("./font/FreeBASIC Font 8.bmp");
     font = main_font;
     make_rainbow_palette(40);
+    return 1;
+}
+
+int run_program(int argc, char** argv)
+{
+    int exit_status = 0;
+    if (!start_program(argc, argv, &exit_status)) {
+        return exit_status;
+    }
     title_screen();
     if (caught_signal == 0) {
         game_loop(); // a signal on the title screen ends the program, unlike the close button

@@ -57,19 +57,29 @@ void handle_title_event()
 
 } // namespace
 
-void title_screen()
+void set_up_title_screen()
 {
     font = main_font;
     text_x = screen_width / 100;
     frame_delay_ms = 1000 / fps;
     running = 1;
+}
+
+void run_title_frame()
+{
+    begin_frame();
+    draw_title_frame();
+    finish_frame();
+    while (SDL_PollEvent(&event)) {
+        handle_title_event();
+    }
+    end_loop_on_signal();
+}
+
+void title_screen()
+{
+    set_up_title_screen();
     while (running) {
-        begin_frame();
-        draw_title_frame();
-        finish_frame();
-        while (SDL_PollEvent(&event)) {
-            handle_title_event();
-        }
-        end_loop_on_signal();
+        run_title_frame();
     }
 }

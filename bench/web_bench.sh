@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Figures of the web site: its bytes (raw and gzipped, file by file and in all), the time from
+# navigation to the first frame, the frame callback's work (median and p95) and the replay's
+# commands per second at the default rate, in Debian's headless chromium (3 rounds).
+#
+#   bash bench/web_bench.sh [COMMANDS]    the replayed game's length (default 1200)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
+
+install_packages chromium nodejs gzip
+bash tools/web.sh build >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release -j2 --target make_move_log >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+build-release/tools/make_move_log -seed 5 "${1:-1200}" "$log" >/dev/null
+
+echo "The site (build-web/site/): bytes raw, gzipped -9"
+total_raw=0
+total_gzipped=0
+for file in build-web/site/*; do
+  raw=$(wc -c <"$file")
+  gzipped=$(gzip -9 -c "$file" | wc -c)
+  printf '  %-18s %9d %9d\n' "$(basename "$file")" "$raw" "$gzipped"
+  total_raw=$((total_raw + raw))
+  total_gzipped=$((total_gzipped + gzipped))
+done
+printf '  %-18s %9d %9d\n' "all" "$total_raw" "$total_gzipped"
+node bench/web_bench.mjs build-web/site "$log" "${BENCH_ROUNDS:-3}"

@@ -1,0 +1,233 @@
+// A small DevTools protocol client for Debian's chromium, over --remote-debugging-pipe (no
+// npm package, no network port): headless, one fresh profile per browser, loopback only.
+import { spawn } from "node:child_process";
+import { mkdtempSync } from "node:fs";
+import { rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+const baseFlags = [
+  "--headless=new", "--no-sandbox", "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
+  // Chromium's own connections would go to a closed network.
+  "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+  "--disable-quic", "--no-default-browser-check", "--disable-default-apps",
+  // Pages in other tabs keep their frames: two tabs play at once.
+  "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+  "--disable-backgrounding-occluded-windows", "--window-size=1300,1100",
+];
+
+export class Browser {
+  static async launch(extraFlags = []) {
+    const profile = mkdtempSync(join(tmpdir(), "morvat-chromium-"));
+    const child = spawn("chromium", [...baseFlags, ...extraFlags, `--user-data-dir=${profile}`,
+                                      "--remote-debugging-pipe", "about:blank"],
+                        { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], detached: true });
+    const browser = new Browser(child, profile);
+    await browser.send("Target.setDiscoverTargets", { discover: true });
+    return browser;
+  }
+
+  constructor(child, profile) {
+    this.child = child;
+    this.profile = profile;
+    this.nextId = 1;
+    this.pending = new Map();
+    this.sessions = new Map();
+    this.stderr = "";
+    this.exited = new Promise((resolve) => child.on("exit", resolve));
+    child.stderr.on("data", (d) => (this.stderr = (this.stderr + d).slice(-4000)));
+    let buffer = "";
+    child.stdio[4].on("data", (data) => {
+      buffer += data.toString("utf8");
+      let end;
+      while ((end = buffer.indexOf("\0")) >= 0) {
+        this.receive(JSON.parse(buffer.slice(0, end)));
+        buffer = buffer.slice(end + 1);
+      }
+    });
+    child.on("exit", (code) => {
+      for (const { reject } of this.pending.values()) {
+        reject(new Error(`chromium ended (${code}): ${this.stderr}`));
+      }
+    });
+  }
+
+  receive(message) {
+    if (message.id !== undefined) {
+      const waiting = this.pending.get(message.id);
+      this.pending.delete(message.id);
+      if (message.error) {
+        waiting.reject(new Error(`${waiting.method}: ${message.error.message}`));
+      } else {
+        waiting.resolve(message.result);
+      }
+      return;
+    }
+    const page = this.sessions.get(message.sessionId);
+    if (page) {
+      page.event(message.method, message.params);
+    }
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    const id = this.nextId++;
+    const message = { id, method, params };
+    if (sessionId) {
+      message.sessionId = sessionId;
+    }
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject, method });
+      this.child.stdio[3].write(JSON.stringify(message) + "\0");
+    });
+  }
+
+  // A new tab at `url`, attached.
+  async open(url) {
+    const { targetId } = await this.send("Target.createTarget", { url: "about:blank", newWindow: true });
+    const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
+    const page = new Page(this, targetId, sessionId);
+    this.sessions.set(sessionId, page);
+    await page.send("Runtime.enable");
+    await page.send("Page.enable");
+    await page.send("Emulation.setDeviceMetricsOverride",
+                    { width: 1300, height: 1100, deviceScaleFactor: 1, mobile: false });
+    await page.goto(url);
+    return page;
+  }
+
+  // Asks chromium to close, gives it 15 s, then ends its whole process group (it runs in one
+  // of its own), and removes its profile.
+  async close() {
+    this.send("Browser.close").catch(() => {});
+    let timer;
+    await Promise.race([this.exited, new Promise((resolve) => (timer = setTimeout(resolve, 15000)))]);
+    clearTimeout(timer);
+    try {
+      process.kill(-this.child.pid, "SIGKILL"); // helpers left behind, if any
+    } catch {
+      // the group has gone
+    }
+    await this.exited;
+    await rm(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  }
+}
+
+const keyCodes = { Enter: 13, Escape: 27, " ": 32, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39,
+                   ArrowDown: 40, "[": 219, "]": 221, ",": 188, ".": 190 };
+const codes = { Enter: "Enter", Escape: "Escape", " ": "Space", End: "End", Home: "Home", ArrowLeft: "ArrowLeft",
+                ArrowUp: "ArrowUp", ArrowRight: "ArrowRight", ArrowDown: "ArrowDown", "[": "BracketLeft",
+                "]": "BracketRight", ",": "Comma", ".": "Period" };
+
+export class Page {
+  constructor(browser, targetId, sessionId) {
+    this.browser = browser;
+    this.targetId = targetId;
+    this.sessionId = sessionId;
+    this.exceptions = [];
+    this.console = [];
+    this.waiters = new Set();
+  }
+
+  send(method, params = {}) {
+    return this.browser.send(method, params, this.sessionId);
+  }
+
+  event(method, params) {
+    if (method === "Runtime.exceptionThrown") {
+      const d = params.exceptionDetails;
+      this.exceptions.push(`${d.text} ${d.exception ? d.exception.description : ""}`);
+    } else if (method === "Runtime.consoleAPICalled") {
+      this.console.push(params.args.map((a) => a.value ?? a.description).join(" "));
+    }
+    for (const waiter of this.waiters) {
+      waiter(method, params);
+    }
+  }
+
+  // Resolves on the first event `method` that `test` accepts, or fails after `ms`.
+  waitForEvent(method, ms, test = () => true) {
+    return new Promise((resolve, reject) => {
+      const waiter = (m, params) => {
+        if (m === method && test(params)) {
+          clearTimeout(timer);
+          this.waiters.delete(waiter);
+          resolve(params);
+        }
+      };
+      const timer = setTimeout(() => {
+        this.waiters.delete(waiter);
+        reject(new Error(`no ${method} within ${ms} ms`));
+      }, ms);
+      this.waiters.add(waiter);
+    });
+  }
+
+  async goto(url) {
+    const loaded = this.waitForEvent("Page.loadEventFired", 60000);
+    await this.send("Page.navigate", { url });
+    await loaded;
+  }
+
+  async reload() {
+    const loaded = this.waitForEvent("Page.loadEventFired", 60000);
+    await this.send("Page.reload");
+    await loaded;
+  }
+
+  async eval(expression) {
+    const { result, exceptionDetails } = await this.send("Runtime.evaluate",
+                                                         { expression, awaitPromise: true, returnByValue: true });
+    if (exceptionDetails) {
+      throw new Error(`${expression}: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
+    }
+    return result.value;
+  }
+
+  // Waits until `expression` is true in the page: the page's state, looked at on every console
+  // line and otherwise every 50 ms, for at most `ms` (a generous bound for a busy machine).
+  async waitFor(expression, ms = 60000, what = expression) {
+    const until = Date.now() + ms;
+    for (;;) {
+      if (await this.eval(`!!(${expression})`)) {
+        return;
+      }
+      if (Date.now() > until) {
+        const lines = (await this.eval("(window.morvatState || {}).lines || []")).slice(-8).join(" | ");
+        throw new Error(`waited ${ms} ms for ${what}; last lines: ${lines}`);
+      }
+      await Promise.race([this.waitForEvent("Runtime.consoleAPICalled", 50).catch(() => {})]);
+    }
+  }
+
+  async waitForLine(line, ms = 60000) {
+    await this.waitFor(`window.morvatState && morvatState.lines.includes(${JSON.stringify(line)})`, ms,
+                       `the line "${line}"`);
+  }
+
+  async key(name, type = "press") {
+    const keyCode = keyCodes[name] ?? name.toUpperCase().charCodeAt(0);
+    const code = codes[name] ?? (/^[a-z]$/i.test(name) ? `Key${name.toUpperCase()}` : `Digit${name}`);
+    const text = name.length === 1 ? name : name === "Enter" ? "\r" : undefined;
+    const event = { key: name, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+    if (type !== "up") {
+      await this.send("Input.dispatchKeyEvent", { type: text ? "keyDown" : "rawKeyDown", text, ...event });
+    }
+    if (type !== "down") {
+      await this.send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
+    }
+  }
+
+  // The canvas's pixels as shown, `height` rows from its top, as {width, height, data (RGBA)}.
+  async canvasPixels(height) {
+    const box = await this.eval(`(() => { const r = document.getElementById("canvas").getBoundingClientRect();
+                                           return { x: r.x + scrollX, y: r.y + scrollY, width: r.width }; })()`);
+    const { data } = await this.send("Page.captureScreenshot", {
+      format: "png", captureBeyondViewport: true,
+      clip: { x: box.x, y: box.y, width: box.width, height, scale: 1 } });
+    return Buffer.from(data, "base64");
+  }
+
+  async close() {
+    await this.browser.send("Target.closeTarget", { targetId: this.targetId });
+  }
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the web site (tools/web.sh build) and runs the browser tests: the pages in Debian's
+# headless chromium, served on 127.0.0.1, checked against morvat-replay of the native build.
+#
+#   bash tools/web-test.sh [NAME_PART]    only the tests whose name holds NAME_PART
+#
+# The native build is the one tools/test.sh makes (build/, preset dev or ci); morvat-replay is
+# built there when it is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
+
+install_packages chromium nodejs
+bash tools/web.sh build
+preset=dev
+if [ "${CI:-}" = true ]; then
+  preset=ci
+fi
+if [ ! -x build/morvat-replay ]; then
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j2 --target morvat-replay
+fi
+node tests/web/browser_test.mjs build-web/site build/morvat-replay tests/data "${1:-}"

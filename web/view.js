@@ -1,0 +1,75 @@
+// The viewer's page: the link's log at the link's position, and a share link for the position
+// on screen.
+"use strict";
+
+(() => {
+  const page = MorvatPage;
+  const params = page.readLink(["log", "blocks", "fps", "at"]);
+  const blocks = page.readBlocks(params);
+  const fps = page.readFps(params);
+  const log = page.readLog(params) || new Uint8Array(0);
+
+  const args = [];
+  if (blocks) {
+    args.push(`-${blocks}`);
+  }
+  if (fps) {
+    args.push(`-fps=${fps}`);
+  }
+  args.push("game.log");
+  if (log.length === 0) {
+    page.problem("No game in the link: open a move log with the file button, or drop one on the page.");
+  }
+
+  // The position asked for: a whole number from 0 to the log's length; the end when not given.
+  function startPosition() {
+    const value = params.get("at");
+    if (value === undefined) {
+      return log.length;
+    }
+    if (/^[0-9]+$/.test(value) && Number(value) <= log.length) {
+      return Number(value);
+    }
+    page.problem(`at=${value.slice(0, 40)} is not a position from 0 to ${log.length}: the viewer opens at the end.`);
+    return log.length;
+  }
+
+  const shareLink = document.getElementById("share-link");
+  const playOnLink = document.getElementById("play-on-link");
+  const logLink = page.linkTo("view.html", log, blocks);
+  let shown = -1;
+
+  function playOnLinkAt(position) {
+    return page.linkTo("index.html", log.subarray(0, position), blocks);
+  }
+
+  // The share link follows the position on screen.
+  function followPosition() {
+    const position = window.Module._morvat_view_position();
+    if (position !== shown) {
+      shown = position;
+      shareLink.href = `${logLink}&at=${position}`;
+      shareLink.textContent = `Link to byte ${position} of ${log.length}`;
+      page.state.position = position;
+    }
+    requestAnimationFrame(followPosition);
+  }
+
+  function started() {
+    window.Module._morvat_view_go_to(startPosition());
+    followPosition();
+    page.state.ready = true;
+  }
+
+  page.checkWebGL();
+  page.watchFiles(blocks);
+  // The play-on link is made when it is wanted: it holds the log up to the position.
+  const refreshPlayOn = () => (playOnLink.href = playOnLinkAt(shown));
+  playOnLink.addEventListener("pointerenter", refreshPlayOn);
+  playOnLink.addEventListener("focus", refreshPlayOn);
+  playOnLink.addEventListener("click", refreshPlayOn);
+  page.start("morvat.js", ["-view", ...args], [["game.log", log]], {
+    postRun: [started],
+    onPlayOn: (position) => (location.href = playOnLinkAt(position)),
+  });
+})();
