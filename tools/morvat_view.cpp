@@ -226,9 +226,9 @@ const char* status_text()
 // the help line never changes and the message seldom does. The pixels are the same: each
 // glyph cell of the font image as it is, transparent where a character has no glyph.
 struct bar_text_row {
-    std::string text;              // what the texture shows
-    std::vector<uint32_t> pixels;  // ARGB8888, columns x char_height
-    int32_t columns = 0;           // characters the row holds: as many as the window is wide
+    std::string text;             // what the texture shows
+    std::vector<uint32_t> pixels; // ARGB8888, columns x char_height
+    int32_t columns = 0;          // characters the row holds: as many as the window is wide
     SDL_Texture* texture = nullptr;
 };
 

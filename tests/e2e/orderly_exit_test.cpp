@@ -78,7 +78,13 @@ TEST(OrderlyExit, TheXServerGoingAwayWritesTheLog)
     EXPECT_EQ(game.wait_for_exit(10s), 1);
     EXPECT_EQ(dir.read("omovelog.txt"), "ADC");
     EXPECT_FALSE(dir.read("unsaved-movelog.txt"));
-    EXPECT_TRUE(game.wait_for_output("X connection to " + server.display_name() + " broken", 1s));
+    // Xlib's report of the lost display: "broken" when the connection reads as closed, or, on a
+    // loaded machine where the read failed another way first, its fatal IO error.
+    const std::string out = game.output();
+    const bool broken = out.find("X connection to " + server.display_name() + " broken") != std::string::npos;
+    const bool io_error = out.find("XIO:  fatal IO error") != std::string::npos &&
+                          out.find("on X server \"" + server.display_name() + "\"") != std::string::npos;
+    EXPECT_TRUE(broken || io_error) << out;
 }
 
 // With -longboi the S commands stack I blocks up to the top; the block then overlaps the
