@@ -10,9 +10,12 @@ add_compile_options(-Os)
 add_library(morvat_browser STATIC src/app/browser_frames.cpp)
 target_link_libraries(morvat_browser PUBLIC morvat_shell)
 
-# The viewer's pieces of the replay studio: the position pictures and the seek engine (no PNG
-# or GIF files in a page).
-add_library(morvat_web_studio STATIC tools/studio/position_picture.cpp tools/studio/log_index.cpp)
+# The viewer's pieces of the replay studio: the position pictures, the seek engine and the
+# commands of the block locked last against the fewest (no PNG or GIF files in a page), with
+# the placement search under that.
+add_library(morvat_web_studio STATIC tools/studio/position_picture.cpp tools/studio/log_index.cpp
+                                     tools/studio/last_lock_cost.cpp tools/solve/placements.cpp
+                                     tools/solve/search.cpp tools/solve/lock_costs.cpp)
 target_include_directories(morvat_web_studio PUBLIC tools)
 target_link_libraries(morvat_web_studio PUBLIC morvat_draw)
 target_compile_definitions(morvat_web_studio PRIVATE MORVAT_SOURCE_DIR="/")

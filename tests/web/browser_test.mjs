@@ -350,5 +350,6 @@ for (const { name, body } of chosen) {
 }
 server.close();
 rmSync(scratch, { recursive: true, force: true });
-console.log(failed ? `${failed} of ${chosen.length} browser tests failed` : `all ${chosen.length} browser tests passed`);
+// The closing line in the form test runners end with.
+console.log(`browser: ${chosen.length - failed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);
