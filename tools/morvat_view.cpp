@@ -26,7 +26,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -204,7 +203,7 @@ void format_speed(char* text, size_t size)
     }
 }
 
-const char* status_text()
+void draw_status_line()
 {
     char speed[16];
     format_speed(speed, sizeof speed);
@@ -217,90 +216,16 @@ const char* status_text()
         const size_t length = std::strlen(text_buffer);
         std::snprintf(text_buffer + length, sizeof text_buffer - length, "  lock %d/%d", cost->used, cost->fewest);
     }
-    return text_buffer;
-}
-
-// A row of the bar's text, kept set out in a texture of unscaled glyphs: the glyphs are copied
-// again only when the text changes, and a frame copies one texture, scaled, instead of each
-// glyph. The glyph copies were a quarter of the viewer's frame (CPU time in the GL driver);
-// the help line never changes and the message seldom does. The pixels are the same: each
-// glyph cell of the font image as it is, transparent where a character has no glyph.
-struct bar_text_row {
-    std::string text;             // what the texture shows
-    std::vector<uint32_t> pixels; // ARGB8888, columns x char_height
-    int32_t columns = 0;          // characters the row holds: as many as the window is wide
-    SDL_Texture* texture = nullptr;
-};
-
-bar_text_row status_row;
-bar_text_row help_row;
-bar_text_row message_row;
-
-void copy_glyph(bar_text_row& row, int32_t column, unsigned char c)
-{
-    if (c < 32 || c > 126) {
-        return;
-    }
-    const int32_t width = font.char_width;
-    const auto* image = static_cast<const uint8_t*>(font.surface->pixels);
-    for (int32_t y = 0; y < font.char_height; y++) {
-        const auto* from = image + y * font.surface->pitch + (c - 32) * width * 4;
-        std::memcpy(&row.pixels[static_cast<size_t>((y * row.columns + column) * width)], from,
-                    static_cast<size_t>(width) * 4);
-    }
-}
-
-// Sets the text out again when it changed; false when the row cannot be kept as a texture.
-bool set_out_row(bar_text_row& row, const char* text)
-{
-    if (row.texture == nullptr) {
-        row.columns = screen_width / (font.char_width * bar_scale()) + 1;
-        row.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        row.columns * font.char_width, font.char_height);
-        if (row.texture == nullptr) {
-            return false;
-        }
-        SDL_SetTextureBlendMode(row.texture, SDL_BLENDMODE_BLEND);
-        row.text = "\n"; // no text of a row: set out at the first frame
-    }
-    if (row.text == text) {
-        return true;
-    }
-    row.text = text;
-    row.pixels.assign(static_cast<size_t>(row.columns * font.char_width * font.char_height), 0);
-    for (int32_t column = 0; column < row.columns && text[column] != '\0'; column++) {
-        copy_glyph(row, column, static_cast<unsigned char>(text[column]));
-    }
-    return SDL_UpdateTexture(row.texture, nullptr, row.pixels.data(), row.columns * font.char_width * 4) == 0;
-}
-
-void draw_bar_text(bar_text_row& row, const char* text, int32_t y)
-{
-    // A line break (no bar text has one) or a font without its image: glyph by glyph.
-    if (std::strchr(text, '\n') != nullptr || font.surface == nullptr || !set_out_row(row, text)) {
-        draw_text_scaled(text, bar_margin(), y, bar_scale());
-        return;
-    }
-    const SDL_Rect destination{bar_margin(), y, row.columns * font.char_width * bar_scale(),
-                               font.char_height * bar_scale()};
-    SDL_RenderCopy(renderer, row.texture, nullptr, &destination);
-}
-
-void free_bar_text()
-{
-    for (bar_text_row* row : {&status_row, &help_row, &message_row}) {
-        SDL_DestroyTexture(row->texture);
-        *row = bar_text_row{};
-    }
+    draw_text_scaled(text_buffer, bar_margin(), bar_row_y(1), bar_scale());
 }
 
 void draw_view_bar()
 {
     font = main_font;
     draw_track();
-    draw_bar_text(status_row, status_text(), bar_row_y(1));
-    draw_bar_text(help_row, help_line, bar_row_y(2));
-    draw_bar_text(message_row, bar_message, bar_row_y(3));
+    draw_status_line();
+    draw_text_scaled(help_line, bar_margin(), bar_row_y(2), bar_scale());
+    draw_text_scaled(bar_message, bar_margin(), bar_row_y(3), bar_scale());
 }
 
 // ---------------------------------------------------------------- going places
@@ -714,7 +639,6 @@ int main(int argc, char** argv)
     return 0;
 #endif
     view_loop();
-    free_bar_text();
     finish_position_pictures();
     close_window();
     return std::fflush(stdout) == 0 ? 0 : 1;
