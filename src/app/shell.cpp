@@ -30,6 +30,7 @@ void reset_shell_state()
     running = 1;
     caught_signal = 0;
     move_log_pending = 0;
+    wait_in_frame = 1;
     reset_drawing_state(); // the screen size comes from the command line
 }
 
