@@ -1,7 +1,8 @@
 // The replay viewer's ways through a log, with real keys and a real pointer: the arrows from
 // lock to lock, ',' and '.' byte by byte, Home and End, a click or a drag on the bar. Every
 // stop is checked against the rules replayed straight to that position: the playfield in the
-// screenshot and the status line under it.
+// screenshot and the status line under it, down to the cost of the last lock as morvat-replay
+// -pieces gives it.
 #include "harness.h"
 #include "playfield_view.h"
 #include "view_support.h"
@@ -54,10 +55,13 @@ TEST(ViewNavigation, ArrowsStopJustAfterEachLockAndCommaPeriodHomeEndStepAsTheRu
         std::vector<std::string> args = {"game.log"};
         if (!c.option.empty())
             args.insert(args.begin(), c.option);
+        const auto lock_costs = lock_costs_by_replay(dir.path(), "game.log", c.option);
+        ASSERT_EQ(lock_costs.size(), replayed.locks.size());
         GameProcess view(dir.path(), args, MORVAT_VIEW_BIN, kViewTitle);
         auto expect_at = [&](std::int64_t position, Ms timeout = 3s) {
-            return wait_for_view(view, board_at(log, position, c.option), status_line(replayed, position, size),
-                                 timeout);
+            const std::string status =
+                status_line_with_lock_cost(status_line(replayed, position, size), lock_costs, position);
+            return wait_for_view(view, board_at(log, position, c.option), status, timeout);
         };
         ASSERT_TRUE(expect_at(0, kViewStartTimeout));
 

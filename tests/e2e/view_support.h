@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,45 @@ inline std::string status_line(const ReplayedLog& replayed, std::int64_t positio
     return "byte " + std::to_string(position) + " of " + std::to_string(size) + "  piece " +
            std::to_string(locks_before + 1) + " of " + std::to_string(replayed.locks.size() + 1) + "  " +
            (playing ? "playing" : "paused") + "  speed " + speed;
+}
+
+// What each lock of `file` (in `dir`) cost, as morvat-replay -pieces prints it: the position just
+// after the lock, to "used/fewest". The viewer's status line ends in "  lock used/fewest" for the
+// last lock at or before its position.
+inline std::map<std::int64_t, std::string> lock_costs_by_replay(const std::filesystem::path& dir,
+                                                                const std::string& file, const std::string& option)
+{
+    std::vector<std::string> args = {"-pieces", file};
+    if (!option.empty())
+        args.insert(args.begin(), option);
+    GameProcess replay(dir, args, MORVAT_REPLAY_BIN);
+    const auto status = replay.wait_for_exit(60s);
+    EXPECT_EQ(status, 0) << replay.output();
+    std::map<std::int64_t, std::string> costs;
+    std::istringstream lines(replay.output());
+    std::string line;
+    std::getline(lines, line); // the header
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::int64_t byte = 0;
+        std::string column, used, fewest;
+        fields >> byte;
+        for (int skipped = 0; skipped < 6; ++skipped)
+            fields >> column; // block, rows, score, lines, combo, back_to_back
+        fields >> used >> fewest;
+        EXPECT_FALSE(fields.fail()) << "a line of -pieces: " << line;
+        costs[byte + 1] = used + "/" + fewest;
+    }
+    return costs;
+}
+
+// The status line with the lock cost the viewer adds after the first lock.
+inline std::string status_line_with_lock_cost(const std::string& status,
+                                              const std::map<std::int64_t, std::string>& costs,
+                                              std::int64_t position)
+{
+    const auto after = costs.upper_bound(position);
+    return after == costs.begin() ? status : status + "  lock " + std::prev(after)->second;
 }
 
 inline const font_reference::font_image& game_font()
