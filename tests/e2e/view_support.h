@@ -146,8 +146,7 @@ inline std::map<std::int64_t, std::string> lock_costs_by_replay(const std::files
 
 // The status line with the lock cost the viewer adds after the first lock.
 inline std::string status_line_with_lock_cost(const std::string& status,
-                                              const std::map<std::int64_t, std::string>& costs,
-                                              std::int64_t position)
+                                              const std::map<std::int64_t, std::string>& costs, std::int64_t position)
 {
     const auto after = costs.upper_bound(position);
     return after == costs.begin() ? status : status + "  lock " + std::prev(after)->second;
