@@ -48,15 +48,6 @@ Report parse_report(const std::string& text)
     return r;
 }
 
-// Runs a helper program in `dir` and returns its output; it must end with status 0.
-std::string run_tool(const TempDir& dir, const std::string& program, const std::vector<std::string>& args)
-{
-    GameProcess tool(dir.path(), args, program);
-    const auto status = tool.wait_for_exit(60s);
-    EXPECT_EQ(status, 0) << program << " failed:\n" << tool.output();
-    return tool.output();
-}
-
 // Text drawn white on black: every pixel of every character cell must match the font. A
 // trailing blank cell is part of `text`, so a longer number on the screen does not pass.
 ::testing::AssertionResult shows_text(const Image& img, const font_reference::font_image& font, const std::string& text,
@@ -131,7 +122,7 @@ void expect_game_agrees_with_checker(const std::string& log, const std::vector<s
     TempDir dir = make_game_dir({{"imovelog.txt", log}});
     std::vector<std::string> checker_args = options;
     checker_args.insert(checker_args.end(), {"-o", "checker_log.txt", "imovelog.txt"});
-    const Report report = parse_report(run_tool(dir, MORVAT_REPLAY_BIN, checker_args));
+    const Report report = parse_report(run_tool(dir.path(), MORVAT_REPLAY_BIN, checker_args));
     ASSERT_EQ(report.rows.size(), 20u);
     const auto playfield = expected_playfield(report, options, log);
 
@@ -185,7 +176,7 @@ TEST(ReplayChecker, AgreesWithTheGameOnMadeUpGames)
         if (c.noise)
             args.push_back("-noise");
         args.insert(args.end(), {std::to_string(c.bytes), "log.txt"});
-        run_tool(gen_dir, MORVAT_MAKE_LOG_BIN, args);
+        run_tool(gen_dir.path(), MORVAT_MAKE_LOG_BIN, args);
         const auto log = gen_dir.read("log.txt");
         ASSERT_TRUE(log.has_value());
         ASSERT_EQ(log->size(), static_cast<std::size_t>(c.bytes));

@@ -1172,4 +1172,12 @@ bool GameProcess::wait_until(const std::function<bool(const Image&)>& pred, Ms t
     return wait_for_pixel(430 * r.width / 1280, 300 * r.height / 720, kWallGrey, left());
 }
 
+std::string run_tool(const std::filesystem::path& dir, const std::string& program, const std::vector<std::string>& args)
+{
+    GameProcess tool(dir, args, program);
+    const auto status = tool.wait_for_exit(60s);
+    EXPECT_EQ(status, 0) << program << " failed:\n" << tool.output();
+    return tool.output();
+}
+
 } // namespace e2e

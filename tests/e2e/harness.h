@@ -316,4 +316,9 @@ private:
     std::thread reader_;
 };
 
+// Runs a program that opens no window (a tool such as MORVAT_REPLAY_BIN) in `dir` with `args`,
+// waits for it to end and returns its output; the test fails unless it ends with status 0.
+std::string run_tool(const std::filesystem::path& dir, const std::string& program,
+                     const std::vector<std::string>& args);
+
 } // namespace e2e

@@ -27,9 +27,7 @@ constexpr const char* kEndMessages = "End of file reached.\nNow use keyboard inp
 std::string generated_game(int count, int seed)
 {
     TempDir gen = make_game_dir();
-    GameProcess tool(gen.path(), {"-seed", std::to_string(seed), std::to_string(count), "game.log"},
-                     MORVAT_MAKE_LOG_BIN);
-    EXPECT_EQ(tool.wait_for_exit(60s), 0) << tool.output();
+    run_tool(gen.path(), MORVAT_MAKE_LOG_BIN, {"-seed", std::to_string(seed), std::to_string(count), "game.log"});
     return gen.read("game.log").value_or("");
 }
 

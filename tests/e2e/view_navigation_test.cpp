@@ -56,7 +56,10 @@ TEST(ViewNavigation, ArrowsStopJustAfterEachLockAndCommaPeriodHomeEndStepAsTheRu
         if (!c.option.empty())
             args.insert(args.begin(), c.option);
         const auto lock_costs = lock_costs_by_replay(dir.path(), "game.log", c.option);
-        ASSERT_EQ(lock_costs.size(), replayed.locks.size());
+        std::vector<std::int64_t> cost_positions;
+        for (const auto& [position, cost] : lock_costs)
+            cost_positions.push_back(position);
+        ASSERT_EQ(cost_positions, replayed.locks) << "morvat-replay -pieces and the rules disagree on the locks";
         GameProcess view(dir.path(), args, MORVAT_VIEW_BIN, kViewTitle);
         auto expect_at = [&](std::int64_t position, Ms timeout = 3s) {
             const std::string status =

@@ -123,11 +123,8 @@ inline std::map<std::int64_t, std::string> lock_costs_by_replay(const std::files
     std::vector<std::string> args = {"-pieces", file};
     if (!option.empty())
         args.insert(args.begin(), option);
-    GameProcess replay(dir, args, MORVAT_REPLAY_BIN);
-    const auto status = replay.wait_for_exit(60s);
-    EXPECT_EQ(status, 0) << replay.output();
     std::map<std::int64_t, std::string> costs;
-    std::istringstream lines(replay.output());
+    std::istringstream lines(run_tool(dir, MORVAT_REPLAY_BIN, args));
     std::string line;
     std::getline(lines, line); // the header
     while (std::getline(lines, line)) {
@@ -201,9 +198,7 @@ inline std::string made_log(const std::vector<std::string>& args)
     TempDir dir("morvat-view-log");
     std::vector<std::string> all = args;
     all.push_back((dir.path() / "made.log").string());
-    GameProcess maker(dir.path(), all, MORVAT_MAKE_LOG_BIN);
-    const auto status = maker.wait_for_exit(60s);
-    EXPECT_EQ(status, 0) << maker.output();
+    run_tool(dir.path(), MORVAT_MAKE_LOG_BIN, all);
     return dir.read("made.log").value_or("");
 }
 
