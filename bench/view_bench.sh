@@ -15,9 +15,13 @@
 #    threads) from /proc/PID/stat, stamped as each line arrives; the X server's likewise.
 # 2. At the default 60 frames a second for BENCH_SECONDS: the share of one core each program
 #    takes: the game spins through the rest of every frame; the viewer sleeps through it.
+# 3. Seeks in the window: the viewer with -timing on a made-up game of 1,000,000 bytes, End,
+#    Left (back to the last lock) and Home, BENCH_ROUNDS times; from its -timing lines, each
+#    seek's CPU time and its whole frame's work (keys, seek, picture, bar, present) against
+#    the 16 ms a frame has at 60 frames a second.
 #
 # Usage: bench/view_bench.sh           (CMake preset "bench", in build-bench/)
-# Environment: BENCH_FRAMES (N, 2000), BENCH_SECONDS (5).
+# Environment: BENCH_FRAMES (N, 2000), BENCH_SECONDS (5), BENCH_ROUNDS (10).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tools/lib.sh
@@ -25,6 +29,7 @@ source "$root/tools/lib.sh"
 build=$root/build-bench
 frames=${BENCH_FRAMES:-2000}
 seconds=${BENCH_SECONDS:-5}
+rounds=${BENCH_ROUNDS:-10}
 
 (cd "$root" && cmake --preset bench >/dev/null &&
   cmake --build --preset bench --target morvat-quob morvat-view make_move_log -j"$(nproc)" >/dev/null)
@@ -155,3 +160,38 @@ echo "Share of one core at 60 frames a second over $seconds s:"
 echo "  morvat-quob (no replay)  $game_share"
 echo "  morvat-view paused       $paused_share"
 echo "  morvat-view playing      $playing_share"
+
+# 3. Seeks in the window.
+seek_count() { grep -c ": seek " "$work/out" || true; }
+"$build/tools/make_move_log" -seed 1 1000000 "$work/big.log" >/dev/null
+start_run "$viewer" -timing "$work/big.log"
+window=$(xdotool search --sync --all --pid "$run_pid" --name '^Morvat Quob replay viewer$' | head -n 1)
+wait_for_line "Size of loaded font" viewer
+for ((round = 0; round < rounds; round++)); do
+  for key in End Left Home; do
+    before=$(seek_count)
+    xdotool windowfocus --sync "$window" key "$key"
+    start=$SECONDS
+    until [ "$(seek_count)" -gt "$before" ]; do
+      [ $((SECONDS - start)) -lt 30 ] || { echo "bench: no seek after $key" >&2; exit 1; }
+      sleep 0.01
+    done
+  done
+done
+end_run
+echo "Seeks in the window, 1,000,000 bytes, End / Left / Home x $rounds (-timing, microseconds):"
+sed 's/^[^ ]* [^ ]* //' "$work/out" | awk '
+  $1 == "frame" && $3 == "seek" {
+    n++; seek_cpu[n] = $11; frame_cpu[n] = $18; frame_clock[n] = $15; period = $21
+  }
+  function worst(a,   i, w) { w = 0; for (i = 1; i <= n; i++) if (a[i] > w) w = a[i]; return w }
+  function median(a,   i, j, t, b) {
+    for (i = 1; i <= n; i++) b[i] = a[i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
+    return b[int((n + 1) / 2)]
+  }
+  END {
+    printf "  %d seeks; seek CPU median %d, worst %d\n", n, median(seek_cpu), worst(seek_cpu)
+    printf "  frame work CPU median %d, worst %d; by the clock median %d, worst %d; of %d\n",
+      median(frame_cpu), worst(frame_cpu), median(frame_clock), worst(frame_clock), period
+  }'

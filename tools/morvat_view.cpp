@@ -337,7 +337,7 @@ void play_on()
         }
         frames_to_next_byte = (1 << -speed_step) - 1;
     }
-    seek_log_position(log_position + (speed_step >= 0 ? 1 << speed_step : 1));
+    go_to(log_position + (speed_step >= 0 ? 1 << speed_step : 1));
     if (log_position == log_size()) {
         playing = 0;
         std::printf("End of the log: paused at byte %" PRId64 ".\n", log_position);

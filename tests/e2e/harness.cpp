@@ -764,6 +764,17 @@ std::string read_file(const std::filesystem::path& p)
     return ss.str();
 }
 
+bool wait_for_state(const std::function<bool()>& ready, Ms timeout)
+{
+    const auto started = Clock::now();
+    while (!ready()) {
+        if (elapsed_ms(started) >= timeout.count())
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 std::string display_nobody_serves()
 {
     for (int n = 400; n < 1000; ++n) {

@@ -197,6 +197,10 @@ private:
 // The whole file, or "" when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
 
+// Polls `ready` about every 10 ms until it holds; false when `timeout` passes first. For state
+// outside the window and the output, such as a file the program writes as it goes.
+bool wait_for_state(const std::function<bool()>& ready, Ms timeout);
+
 // A display name that no X server serves (the first free one from :400 up), for running the
 // game with no display at all.
 std::string display_nobody_serves();

@@ -76,12 +76,13 @@ TEST(RecoveryJournal, AGameKilledInTheMiddleOfAFastReplayIsRecoveredAtTheNextSta
     std::mt19937 random(seed());
     for (int round = 0; round < 2; ++round) {
         const int wait_ms = std::uniform_int_distribution<int>(300, 2500)(random);
-        SCOPED_TRACE("killed " + std::to_string(wait_ms) + " ms into the game");
+        SCOPED_TRACE("killed " + std::to_string(wait_ms) + " ms into the replay");
         TempDir dir = make_game_dir({{"imovelog.txt", input}});
         std::string journal;
         {
             GameProcess game(dir.path(), {"-fps=2000"});
             ASSERT_TRUE(game.enter_game());
+            wait_for_journal_during_replay(game, dir); // the game has begun to carry it out
             std::this_thread::sleep_for(Ms(wait_ms));
             game.kill();
             journal = dir.read(kJournal).value_or("(missing)");

@@ -113,8 +113,8 @@ TEST(OrderlyExit, AStandardOutputNobodyReadsLosesTheMessagesAndNotTheGame)
     ASSERT_TRUE(game.running());
     game.tap(XK_bracketleft); // a key command, with its message
     // The journal tells when the whole replay and the marker have been carried out.
-    for (int i = 0; i < 1000 && dir.read("unsaved-movelog.txt").value_or("").size() < input.size() + 1; ++i)
-        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(
+        wait_for_state([&] { return dir.read("unsaved-movelog.txt").value_or("").size() >= input.size() + 1; }, 20s));
     ASSERT_TRUE(game.running());
     // Every replayed S and the marker, wherever the marker fell into the replay.
     std::string log = escape_and_read_log(game, dir, 5s);

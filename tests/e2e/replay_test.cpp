@@ -228,11 +228,21 @@ TEST(ReplayFile, QuittingInTheMiddleOfAReplayWritesTheCommandsCarriedOutSoFar)
     TempDir dir = make_game_dir({{"imovelog.txt", input}});
     GameProcess game(dir.path(), {"-fps=10"});
     ASSERT_TRUE(game.enter_game(10s));
-    std::this_thread::sleep_for(800ms);
+    // The journal shows what has been carried out: the key comes after some of the replay, and
+    // the game is left after some more.
+    auto journal = [&] { return dir.read("unsaved-movelog.txt").value_or(""); };
+    ASSERT_TRUE(wait_for_state([&] { return journal().size() >= 4; }, 10s)) << journal();
     const std::size_t before_key = game.mark();
     game.tap(XK_bracketleft);
     EXPECT_TRUE(game.wait_for_output("SDLK_LEFTBRACKET:\nBeginning of Loop\n", 3s, before_key));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(wait_for_state(
+        [&] {
+            const std::string now = journal();
+            const std::size_t marker = now.find('[');
+            return marker != std::string::npos && now.size() >= marker + 3;
+        },
+        10s))
+        << journal();
     const std::string log = escape_and_read_log(game, dir, 5s);
 
     EXPECT_EQ(game.output().find("End of file"), std::string::npos);

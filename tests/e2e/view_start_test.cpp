@@ -1,6 +1,6 @@
 // Opening a log in the replay viewer: a file it cannot read ends it before any window, with a
 // message and status 1 (2 for a wrong command line); a log of a million bytes opens at once
-// and goes from its end to its start within one frame.
+// and each key goes to its position, however far, in the frame that read it.
 #include "harness.h"
 #include "playfield_view.h"
 #include "view_support.h"
@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,32 +43,7 @@ TEST(ViewStart, AnUnreadableFileOrAWrongCommandLineEndsItBeforeAnyWindow)
     }
 }
 
-// "frame F: seek A -> B in S us (CPU C us), frame work W us (CPU X us) of P us": the -timing
-// lines.
-struct SeekTiming {
-    long long micros, cpu_micros, frame_micros, frame_cpu_micros, period_micros;
-};
-
-std::vector<SeekTiming> timings_of_seek(const std::string& output, std::int64_t from, std::int64_t to)
-{
-    std::vector<SeekTiming> found;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        long long f = 0, t = 0;
-        SeekTiming timing{};
-        if (std::sscanf(
-                line.c_str(),
-                "frame %*[0-9]: seek %lld -> %lld in %lld us (CPU %lld us), frame work %lld us (CPU %lld us) of "
-                "%lld us",
-                &f, &t, &timing.micros, &timing.cpu_micros, &timing.frame_micros, &timing.frame_cpu_micros,
-                &timing.period_micros) == 7 &&
-            f == from && t == to)
-            found.push_back(timing);
-    }
-    return found;
-}
-
-TEST(ViewStart, AMillionByteLogSeeksFromItsEndToItsStartWithinOneFrame)
+TEST(ViewStart, AMillionByteLogGoesFromItsStartToItsEndAndBackAKeyAFrame)
 {
     const std::string log = made_log({"-seed", "1", "1000000"});
     ASSERT_EQ(log.size(), 1000000u);
@@ -93,20 +66,17 @@ TEST(ViewStart, AMillionByteLogSeeksFromItsEndToItsStartWithinOneFrame)
     view.tap(XK_Escape);
     ASSERT_EQ(view.wait_for_exit(5s), 0);
 
-    // Each seek costs a small part of the 16 ms a frame has at 60 frames a second, and the
-    // whole frame it was drawn in (keys, seek, the game's picture, the bar, the present) needs
-    // less than those 16 ms of CPU time, all threads together: no frame need be missed. The
-    // clock on the wall is only shown: on a machine shared with other work a frame may wait
-    // for a core, whatever it draws.
-    for (const auto& [from, to] : {std::pair<std::int64_t, std::int64_t>{0, size}, {size, last_lock}, {last_lock, 0}}) {
-        SCOPED_TRACE("seek " + std::to_string(from) + " -> " + std::to_string(to));
-        const std::vector<SeekTiming> timings = timings_of_seek(view.output(), from, to);
-        ASSERT_EQ(timings.size(), static_cast<std::size_t>(kRounds)) << view.output();
-        for (const SeekTiming& t : timings) {
-            EXPECT_EQ(t.period_micros, 16000);
-            EXPECT_LT(t.cpu_micros, 4000);
-            EXPECT_LT(t.frame_cpu_micros, t.period_micros) << "by the clock: " << t.frame_micros << " us";
-        }
+    // Every key went to its position in the frame that read it: one -timing line each, from
+    // where the viewer was to where the key asked, however far apart in the log. How long such
+    // a frame takes is the benchmark's figure (bench/view_bench.sh), not a test's.
+    std::vector<SeekLine> seeks = seek_lines(view.output());
+    ASSERT_EQ(seeks.size(), static_cast<std::size_t>(3 * kRounds)) << view.output();
+    const std::int64_t rounds_path[] = {0, size, last_lock, 0};
+    for (std::size_t i = 0; i < seeks.size(); ++i) {
+        SCOPED_TRACE("seek " + std::to_string(i));
+        EXPECT_EQ(seeks[i].from, rounds_path[i % 3]);
+        EXPECT_EQ(seeks[i].to, rounds_path[i % 3 + 1]);
+        EXPECT_EQ(seeks[i].period_micros, 16000);
     }
 }
 

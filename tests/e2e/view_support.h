@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -190,6 +191,29 @@ inline ::testing::AssertionResult wait_for_view(GameProcess& view, const Board& 
     if (board_on_screen(last) != board)
         failure << "playfield shows:" << describe(board_on_screen(last)) << "; wanted:" << describe(board) << ". ";
     return failure << shows_bar_text(last, status, kStatusY).message();
+}
+
+// A -timing line: "frame F: seek A -> B in S us (CPU C us), frame work W us (CPU X us) of P us",
+// printed for every frame that went to a position (a key, a click or a step of play).
+struct SeekLine {
+    std::int64_t frame, from, to;
+    long long period_micros;
+};
+
+// The -timing lines in `output`, in order.
+inline std::vector<SeekLine> seek_lines(const std::string& output)
+{
+    std::vector<SeekLine> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        long long frame = 0, from = 0, to = 0, period = 0;
+        if (std::sscanf(
+                line.c_str(),
+                "frame %lld: seek %lld -> %lld in %*d us (CPU %*d us), frame work %*d us (CPU %*d us) of %lld us",
+                &frame, &from, &to, &period) == 4)
+            found.push_back({frame, from, to, period});
+    }
+    return found;
 }
 
 // A move log made by make_move_log with `args` (e.g. {"-seed", "3", "400"}).
