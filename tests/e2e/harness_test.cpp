@@ -103,9 +103,7 @@ TEST(HarnessGame, EscapeEndsTheGameWithStatusZero)
     // Its window goes away; asking about it again records an X error instead of aborting.
     std::size_t errors = game.server().x_errors().size();
     auto gone = [&] { return !game.server().window_rect(w).has_value(); };
-    for (int i = 0; i < 100 && !gone(); ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(gone());
+    EXPECT_TRUE(wait_for_state(gone, 1s));
     EXPECT_GT(game.server().x_errors().size(), errors);
 }
 

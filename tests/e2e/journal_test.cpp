@@ -43,12 +43,13 @@ std::set<std::string> names_in(const TempDir& dir)
 // Waits until the file holds `text`; returns what it holds last.
 std::string wait_for_file(const TempDir& dir, const std::string& name, const std::string& text, Ms timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::string now = dir.read(name).value_or("(missing)");
-    while (now != text && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-        now = dir.read(name).value_or("(missing)");
-    }
+    std::string now;
+    wait_for_state(
+        [&] {
+            now = dir.read(name).value_or("(missing)");
+            return now == text;
+        },
+        timeout);
     return now;
 }
 
@@ -56,14 +57,14 @@ std::string wait_for_file(const TempDir& dir, const std::string& name, const std
 // held then ("(missing)" or "" when the game ended first or nothing came).
 std::string wait_for_journal_during_replay(GameProcess& game, const TempDir& dir)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    std::string journal = dir.read(kJournal).value_or("(missing)");
-    while (journal.empty() || journal == "(missing)") {
-        if (std::chrono::steady_clock::now() >= deadline || game.output().find(kEndMessages) != std::string::npos)
-            break;
-        std::this_thread::sleep_for(20ms);
-        journal = dir.read(kJournal).value_or("(missing)");
-    }
+    std::string journal;
+    wait_for_state(
+        [&] {
+            journal = dir.read(kJournal).value_or("(missing)");
+            return !(journal.empty() || journal == "(missing)") ||
+                   game.output().find(kEndMessages) != std::string::npos;
+        },
+        30s);
     EXPECT_FALSE(journal.empty() || journal == "(missing)") << "no journal while the game replayed";
     return journal;
 }

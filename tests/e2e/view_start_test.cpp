@@ -69,7 +69,7 @@ TEST(ViewStart, AMillionByteLogGoesFromItsStartToItsEndAndBackAKeyAFrame)
     // Every key went to its position in the frame that read it: one -timing line each, from
     // where the viewer was to where the key asked, however far apart in the log. How long such
     // a frame takes is the benchmark's figure (bench/view_bench.sh), not a test's.
-    std::vector<SeekLine> seeks = seek_lines(view.output());
+    const std::vector<SeekLine> seeks = seek_lines(view.output());
     ASSERT_EQ(seeks.size(), static_cast<std::size_t>(3 * kRounds)) << view.output();
     const std::int64_t rounds_path[] = {0, size, last_lock, 0};
     for (std::size_t i = 0; i < seeks.size(); ++i) {
