@@ -33,6 +33,33 @@ expect_status() {  # expected status, then a description
   [ "$status" -eq "$1" ] || fail "$2: exit status $status, expected $1 (stderr: $err)"
 }
 
+# True when process $1 runs the replay and sleeps in the open of a FIFO that has no writer yet.
+# The kernel names that wait wait_for_partner; where it names no waits, the same system call seen
+# unchanged five times over 100 ms is taken for it (a library's open is far shorter).
+blocked_opening_fifo() {
+  local pid=$1 wchan first
+  [ "$(readlink "/proc/$pid/exe")" = "$replay" ] || return 1
+  wchan=$(cat "/proc/$pid/wchan" 2>/dev/null) || return 1
+  [ "$wchan" = wait_for_partner ] && return 0
+  [ "$wchan" = 0 ] || return 1
+  first=$(cat "/proc/$pid/syscall" 2>/dev/null) || return 1
+  [[ "$first" =~ ^[0-9] ]] || return 1
+  for _ in 1 2 3 4; do
+    sleep 0.025
+    [ "$(cat "/proc/$pid/syscall" 2>/dev/null)" = "$first" ] || return 1
+  done
+}
+
+# Polls "$@" every 20 ms until it succeeds (status 0) or $1 seconds have passed (status 1).
+wait_for_state() {
+  local seconds=$1 start=$SECONDS
+  shift
+  until "$@"; do
+    [ $((SECONDS - start)) -lt "$seconds" ] || return 1
+    sleep 0.02
+  done
+}
+
 # The value of one line of the report ("score 800" -> 800).
 report_value() {
   printf '%s\n' "$out" | awk -v key="$1" '$1 == key { print $2 }'
@@ -186,12 +213,11 @@ check_stderr() {
   mkfifo "$work/fifo"
   "$replay" "$work/fifo" >/dev/null 2>&1 &
   local waiting=$! size_kb=""
-  for _ in $(seq 50); do
+  # Measured only once the program is blocked opening its input: by then the dynamic loader has
+  # mapped every shared library, which an earlier reading may miss.
+  if wait_for_state 30 blocked_opening_fifo "$waiting"; then
     size_kb=$(awk '/^VmSize:/ { print $2 }' "/proc/$waiting/status" 2>/dev/null)
-    [ -n "$size_kb" ] && [ "$(readlink "/proc/$waiting/exe")" = "$(readlink -f "$replay")" ] && break
-    size_kb=""
-    sleep 0.1
-  done
+  fi
   exec 3>"$work/fifo"
   exec 3>&-
   wait "$waiting"
