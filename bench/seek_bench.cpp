@@ -1,4 +1,4 @@
-// Seek benchmark of the replay viewer's engine (tools/studio/log_index): how long the one
+// Seek benchmark of the replay viewer's engine (src/studio/log_index): how long the one
 // pass at opening takes, and how long a seek takes, the worst ones above all.
 //
 //   seek_bench [-longboi] [-tgirl] FILE

@@ -19,7 +19,7 @@ source tools/lib.sh
 install_packages time >/dev/null
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j2 --target morvat-solve solve_bench_helper >/dev/null
-solve="$build/tools/morvat-solve"
+solve="$build/morvat-solve"
 work="$build/solve-bench"
 rm -rf "$work"
 mkdir -p "$work"

@@ -1,13 +1,8 @@
-# Checks that every include in src/ follows the layers of the game:
-#
-#   game    the rules                                  may include: game
-#   input   the command table and the move log files   may include: input game
-#   draw    the screen and everything drawn on it      may include: draw game
-#   keys    the keyboard's table (src/input/keys.*)    may include: keys input draw game
-#   app     the shell                                  may include: app keys input draw game
-#
-# and that only draw, keys and app include SDL. Tools, tests and benchmarks sit above all of
-# them and are not checked.
+# Checks that every include in src/ follows the layers of what ships. Each folder of src/ is a
+# layer (the keyboard's table, src/input/keys.*, is a layer of its own) and may include only the
+# layers its line names; only the layers marked SDL may include SDL's headers; and only files
+# whose name says "browser" may include <emscripten.h>. Tools that never ship (tools/), tests
+# and benchmarks sit above all of them and are not checked.
 #
 #   cmake -DROOT=<source tree> -P cmake/check_layers.cmake
 cmake_minimum_required(VERSION 3.21)
@@ -15,18 +10,38 @@ if(NOT ROOT)
   message(FATAL_ERROR "check_layers: set ROOT to the source tree")
 endif()
 
-set(allowed_game game)
-set(allowed_input input game)
-set(allowed_draw draw game)
-set(allowed_keys keys input draw game)
-set(allowed_app app keys input draw game)
-set(sdl_allowed draw keys app)
+# layer     | SDL | may include
+set(layer_rules
+  "game     | no  | game"
+  "input    | no  | input game"
+  "draw     | yes | draw game"
+  "keys     | yes | keys input draw game"
+  "app      | yes | app keys input draw game"
+  "solve    | no  | solve input game"
+  "studio   | yes | studio solve input draw game"
+  "replay   | yes | replay studio solve app input draw game"
+  "view     | yes | view studio solve app input draw game"
+  "programs | yes | programs view replay studio solve app keys input draw game"
+)
+
+set(layers "")
+set(sdl_allowed "")
+foreach(rule IN LISTS layer_rules)
+  string(REGEX MATCH "^([a-z]+) *\\| *(yes|no) *\\| *(.*)$" parsed "${rule}")
+  list(APPEND layers ${CMAKE_MATCH_1})
+  if(CMAKE_MATCH_2 STREQUAL "yes")
+    list(APPEND sdl_allowed ${CMAKE_MATCH_1})
+  endif()
+  string(REPLACE " " ";" allowed_${CMAKE_MATCH_1} "${CMAKE_MATCH_3}")
+endforeach()
+list(JOIN layers "|" layer_alternatives)
+list(JOIN layers ", " layer_list)
 
 # The layer of a path below src/ ("input/keys.h", "draw/font.cpp", ...).
 function(layer_of path out)
   if(path MATCHES "^input/keys\\.")
     set(${out} keys PARENT_SCOPE)
-  elseif(path MATCHES "^(game|input|draw|app)/")
+  elseif(path MATCHES "^(${layer_alternatives})/")
     set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
   else()
     set(${out} "" PARENT_SCOPE)
@@ -38,9 +53,10 @@ set(problems "")
 foreach(source IN LISTS sources)
   layer_of("${source}" layer)
   if(layer STREQUAL "")
-    string(APPEND problems "src/${source}: in no layer (put it in game, input, draw or app)\n")
+    string(APPEND problems "src/${source}: in no layer (put it in one of: ${layer_list})\n")
     continue()
   endif()
+  get_filename_component(file_name "${source}" NAME)
   file(STRINGS "${ROOT}/src/${source}" includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS includes)
     if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
@@ -53,10 +69,17 @@ foreach(source IN LISTS sources)
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*<(SDL[^>]*)>" AND NOT layer IN_LIST sdl_allowed)
       string(APPEND problems "src/${source}: ${layer} may not include <${CMAKE_MATCH_1}>: it builds without SDL\n")
+    elseif(line MATCHES "#[ \t]*include[ \t]*<(emscripten[^>]*)>")
+      set(header "${CMAKE_MATCH_1}")
+      if(NOT file_name MATCHES "browser")
+        string(APPEND problems "src/${source}: only a browser file may include <${header}>: the desktop builds it too\n")
+      endif()
     endif()
   endforeach()
 endforeach()
 
+# The problems one a line, as they are (an error message would be folded at 80 columns).
 if(problems)
-  message(FATAL_ERROR "Includes against the layers:\n${problems}")
+  message(NOTICE "Includes against the layers:\n${problems}")
+  message(FATAL_ERROR "check_layers: includes against the layers, listed above")
 endif()

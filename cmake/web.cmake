@@ -4,21 +4,12 @@
 
 set(MORVAT_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
-add_compile_options(-Os)
-
-# The browser's frame driver, for both programs.
-add_library(morvat_browser STATIC src/app/browser_frames.cpp)
-target_link_libraries(morvat_browser PUBLIC morvat_shell)
-
-# The viewer's pieces of the replay studio: the position pictures, the seek engine and the
-# commands of the block locked last against the fewest (no PNG or GIF files in a page), with
-# the placement search under that.
-add_library(morvat_web_studio STATIC tools/studio/position_picture.cpp tools/studio/log_index.cpp
-                                     tools/studio/last_lock_cost.cpp tools/solve/placements.cpp
-                                     tools/solve/search.cpp tools/solve/lock_costs.cpp)
-target_include_directories(morvat_web_studio PUBLIC tools)
-target_link_libraries(morvat_web_studio PUBLIC morvat_draw)
-target_compile_definitions(morvat_web_studio PRIVATE MORVAT_SOURCE_DIR="/")
+# The viewer's layers and the page's program are built for size (the rules, the drawing and the
+# shell with the release build's flags); the site is downloaded before the first frame.
+foreach(sized_library morvat_search morvat_log_index morvat_last_lock_cost morvat_studio morvat_viewer)
+  target_compile_options(${sized_library} PRIVATE -Os)
+endforeach()
+set_source_files_properties(src/app/browser_frames.cpp PROPERTIES COMPILE_OPTIONS -Os)
 
 # What both programs are linked with. The font image comes with each program, in its own
 # directory at "/font" (a .data file beside it, which compresses to almost nothing); the
@@ -35,8 +26,9 @@ set(MORVAT_WEB_LINK_OPTIONS
   "SHELL:-s MINIFY_HTML=0")
 
 # One program for both pages: the game, and the viewer when its first argument is "-view".
-add_executable(morvat src/app/browser_main.cpp tools/morvat_view.cpp tools/view_browser.cpp)
-target_link_libraries(morvat PRIVATE morvat_web_studio morvat_browser)
+add_executable(morvat src/programs/browser_main.cpp)
+target_compile_options(morvat PRIVATE -Os)
+target_link_libraries(morvat PRIVATE morvat_viewer)
 target_link_options(morvat PRIVATE ${MORVAT_WEB_LINK_OPTIONS})
 set_target_properties(morvat PROPERTIES
   SUFFIX ".js"

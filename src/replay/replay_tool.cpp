@@ -4,6 +4,7 @@
 //
 //   morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]
 //                 [-delay MS] [-fps=N] [-fullscreen] FILE
+#include "replay/replay_tool.h"
 #include "app/fps_option.h"
 #include "draw/draw.h"
 #include "game/game.h"
@@ -397,7 +398,7 @@ int replay(const options& chosen, FILE* file, int64_t* position)
 
 } // namespace
 
-int main(int argc, char** argv)
+int replay_main(int argc, char** argv)
 {
     options chosen;
     if (const int status = read_options(argc, argv, &chosen)) {

@@ -5,6 +5,7 @@
 //
 //   morvat-solve [-longboi] [-tgirl] [-at N] [-max-blocks K] [-time-limit S] [-o OUT] pc FILE
 //   morvat-solve [-longboi] [-tgirl] [-max-blocks K] [-time-limit S] [-o OUT] build TARGET
+#include "solve/solve_tool.h"
 #include "game/game.h"
 #include "input/input.h"
 #include "solve/search.h"
@@ -316,7 +317,7 @@ int solve_build(const options& chosen)
 
 } // namespace
 
-int main(int argc, char** argv)
+int solve_main(int argc, char** argv)
 {
     options chosen;
     if (const int status = read_options(argc, argv, &chosen)) {

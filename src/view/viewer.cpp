@@ -7,11 +7,11 @@
 //
 // Position i is the first i bytes of FILE carried out, and the window shows what the game's
 // frame i + 1 shows while it replays FILE (see studio/position_picture.h).
+#include "view/viewer.h"
 #include "app/app.h"
 #include "app/fps_option.h"
 #ifdef __EMSCRIPTEN__
 #include "app/browser_frames.h"
-#include <emscripten.h>
 #endif
 #include "draw/draw.h"
 #include "game/game.h"
@@ -379,15 +379,6 @@ std::string game_command()
     return *block_option_name != '\0' ? std::string("morvat-quob ") + block_option_name : "morvat-quob";
 }
 
-#ifdef __EMSCRIPTEN__
-// A page has no directory for the game: it opens the game's page replaying the log up to here.
-EM_JS(void, play_on_in_page, (double position), {
-    if (Module.onPlayOn) {
-        Module.onPlayOn(position);
-    }
-});
-#endif
-
 // The game replays "imovelog.txt" and then takes the keyboard, so that is the file to write.
 // One already there is never replaced: the log goes to a new "playon-<position>.txt" instead.
 void write_play_on_log()
@@ -605,12 +596,7 @@ int open_view_window()
 
 } // namespace
 
-#ifdef __EMSCRIPTEN__
-// In a page the viewer is part of the game's program, which starts it for view.html.
 int view_main(int argc, char** argv)
-#else
-int main(int argc, char** argv)
-#endif
 {
     if (const int status = read_view_options(argc, argv)) {
         return status;

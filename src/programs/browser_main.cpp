@@ -8,12 +8,11 @@
 #include "app/app.h"
 #include "app/browser_frames.h"
 #include "input/journal.h"
+#include "view/viewer.h"
 
 #include <cstdio>
 #include <cstring>
 #include <emscripten.h>
-
-int view_main(int argc, char** argv); // the viewer's start (tools/morvat_view.cpp)
 
 namespace {
 

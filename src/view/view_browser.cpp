@@ -1,6 +1,7 @@
-// What the viewer's page asks of the viewer: where it stands, for the share link, and a position
-// to open at (the link's at=N).
+// The viewer in a page: what the page asks of it (where it stands, for the share link, and a
+// position to open at, the link's at=N), and B, which hands the position to the page.
 #include "studio/log_index.h"
+#include "view/viewer.h"
 
 #include <emscripten.h>
 
@@ -19,4 +20,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void morvat_view_go_to(double position)
 {
     const double end = static_cast<double>(log_bytes.size());
     seek_log_position(static_cast<int64_t>(position < 0 ? 0 : position > end ? end : position));
+}
+
+EM_JS(void, call_page_play_on, (double position), {
+    if (Module.onPlayOn) {
+        Module.onPlayOn(position);
+    }
+});
+
+void play_on_in_page(double position)
+{
+    call_page_play_on(position);
 }

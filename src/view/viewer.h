@@ -1,0 +1,13 @@
+// morvat-view: a window to study a game at any position of its move log. The desktop program's
+// main is this call; in a page, the game's program makes it for view.html.
+#pragma once
+
+// Runs the viewer with the program's arguments; returns its exit status. In a page it returns
+// at once and the viewer goes on in the page's frames.
+int view_main(int argc, char** argv);
+
+#ifdef __EMSCRIPTEN__
+// B in a page: the page opens the game replaying the log's first `position` bytes (a page has
+// no directory for the game to replay from).
+void play_on_in_page(double position);
+#endif

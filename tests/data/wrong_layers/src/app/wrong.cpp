@@ -1,0 +1,3 @@
+// The shell that reaches up into the viewer.
+#include "app/app.h"
+#include "view/viewer.h"

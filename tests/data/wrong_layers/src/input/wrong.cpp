@@ -1,0 +1,3 @@
+// The move log's files that draw.
+#include "input/input.h"
+#include "draw/draw.h"

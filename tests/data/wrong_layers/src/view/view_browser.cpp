@@ -1,0 +1,3 @@
+// A browser file may ask for the browser.
+#include "view/viewer.h"
+#include <emscripten.h>
