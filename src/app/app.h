@@ -44,6 +44,9 @@ void set_up_game_loop();
 void run_game_frame();
 void begin_frame();  // fixes the deadline and clears to black
 void finish_frame(); // presents and, when wait_in_frame is set, spins until the deadline
+// The two halves of a frame's pacing, for loops that draw their own way (the viewer's):
+void start_frame_clock();   // frame_start_ticks is now, frame_deadline_ticks one frame later
+void spin_until_deadline(); // the busy wait: frame_start_ticks follows the clock to the deadline
 // Everything before the title screen: the command line, SDL, the window, the replay file, the
 // font and the palette. Returns 1 to go on, or 0 to end at once with *exit_status.
 int start_program(int argc, char** argv, int* exit_status);

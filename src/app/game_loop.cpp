@@ -35,21 +35,33 @@ void note_elapsed_time()
 
 } // namespace
 
-void begin_frame()
+void start_frame_clock()
 {
     frame_start_ticks = SDL_GetTicks();
     frame_deadline_ticks = frame_start_ticks + static_cast<uint32_t>(frame_delay_ms);
+}
+
+void begin_frame()
+{
+    start_frame_clock();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
 }
 
-// The pacing is a busy wait on purpose: no sleep, the deadline fixed at the frame's start. A
-// browser paces the frames itself and must get control back at once.
+// The pacing is a busy wait on purpose: no sleep, the deadline fixed at the frame's start.
+void spin_until_deadline()
+{
+    while (!deadline_reached(frame_start_ticks, frame_deadline_ticks)) {
+        frame_start_ticks = SDL_GetTicks();
+    }
+}
+
+// A browser paces the frames itself and must get control back at once.
 void finish_frame()
 {
     SDL_RenderPresent(renderer);
-    while (wait_in_frame && !deadline_reached(frame_start_ticks, frame_deadline_ticks)) {
-        frame_start_ticks = SDL_GetTicks();
+    if (wait_in_frame) {
+        spin_until_deadline();
     }
 }
 

@@ -36,6 +36,11 @@ struct morvat_font {
 
 constexpr int32_t font_glyph_count = 95; // characters 32 to 126
 
+// The font image, where the game reads it: relative to its working directory. Tools that look
+// elsewhere too use the part after "./" (font_image_in_directory).
+constexpr const char* font_image_path = "./font/FreeBASIC Font 8.bmp";
+constexpr const char* font_image_in_directory = font_image_path + 2; // "font/FreeBASIC Font 8.bmp"
+
 extern morvat_font main_font; // owns the surface and texture
 extern morvat_font font;      // the current font: a copy of main_font
 

@@ -178,7 +178,7 @@ int set_up_pictures(const char* program)
 {
     const char* font_path = find_font_image(program);
     if (font_path == nullptr) {
-        std::fprintf(stderr, "morvat-replay: cannot find the game's font image \"font/FreeBASIC Font 8.bmp\"\n");
+        std::fprintf(stderr, "morvat-replay: cannot find the game's font image \"%s\"\n", font_image_in_directory);
         return 1;
     }
     if (!open_offscreen_screen() || !set_up_position_pictures(font_path)) {

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr const char* font_in_game_directory = "./font/FreeBASIC Font 8.bmp";
-constexpr const char* font_file_name = "FreeBASIC Font 8.bmp";
-
 bool is_file(const std::string& path)
 {
     struct stat info {};
@@ -36,9 +33,9 @@ const char* find_font_image(const char* program)
 {
     static std::string found;
     const std::string candidates[] = {
-        font_in_game_directory,
-        program_directory(program) + "/../share/morvat-quob/font/" + font_file_name,
-        std::string(MORVAT_SOURCE_DIR) + "/font/" + font_file_name,
+        font_image_path,
+        program_directory(program) + "/../share/morvat-quob/" + font_image_in_directory,
+        std::string(MORVAT_SOURCE_DIR) + "/" + font_image_in_directory,
     };
     for (const std::string& candidate : candidates) {
         if (is_file(candidate)) {

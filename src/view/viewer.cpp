@@ -450,7 +450,7 @@ void handle_view_key(const SDL_KeyboardEvent& key)
 
 int32_t dragging; // 1 while the left button, pressed on the bar, is held
 
-void handle_view_event()
+void handle_view_event(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
@@ -486,7 +486,7 @@ int64_t frames_shown;
 int64_t worst_frame_micros;
 
 // Sleeps through most of the wait, so a viewer left open costs little, and spins the last
-// millisecond to keep the game's pacing.
+// millisecond as the game does, to keep its pacing.
 void wait_for_frame_deadline()
 {
     // Wrap-safe, as the game's own wait: the difference of two tick readings, taken as signed.
@@ -494,8 +494,7 @@ void wait_for_frame_deadline()
     if (left > 1) {
         SDL_Delay(static_cast<uint32_t>(left - 1));
     }
-    while (!deadline_reached(SDL_GetTicks(), frame_deadline_ticks)) {
-    }
+    spin_until_deadline();
 }
 
 // The frame's work is everything but the wait: keys, seeks, drawing and the present. Its CPU
@@ -518,12 +517,12 @@ void report_frame_timing(int64_t work_micros, int64_t work_cpu_micros)
 
 void run_view_frame()
 {
-    frame_start_ticks = SDL_GetTicks();
-    frame_deadline_ticks = frame_start_ticks + static_cast<uint32_t>(frame_delay_ms);
+    start_frame_clock();
     const uint64_t work_start = SDL_GetPerformanceCounter();
     const int64_t work_cpu_start = process_cpu_micros();
+    SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        handle_view_event();
+        handle_view_event(event);
     }
     play_on();
     draw_position_picture(log_position, fps);
@@ -607,7 +606,7 @@ int view_main(int argc, char** argv)
     }
     const char* font_path = find_font_image(argv[0]);
     if (font_path == nullptr) {
-        std::fprintf(stderr, "morvat-view: cannot find the game's font image \"font/FreeBASIC Font 8.bmp\"\n");
+        std::fprintf(stderr, "morvat-view: cannot find the game's font image \"%s\"\n", font_image_in_directory);
         return 1;
     }
     if (open_view_window() != 0) {
