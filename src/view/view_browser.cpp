@@ -22,13 +22,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void morvat_view_go_to(double position)
     seek_log_position(static_cast<int64_t>(position < 0 ? 0 : position > end ? end : position));
 }
 
-EM_JS(void, call_page_play_on, (double position), {
+EM_JS(void, play_on_in_page, (double position), {
     if (Module.onPlayOn) {
         Module.onPlayOn(position);
     }
 });
-
-void play_on_in_page(double position)
-{
-    call_page_play_on(position);
-}

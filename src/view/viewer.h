@@ -9,5 +9,5 @@ int view_main(int argc, char** argv);
 #ifdef __EMSCRIPTEN__
 // B in a page: the page opens the game replaying the log's first `position` bytes (a page has
 // no directory for the game to replay from).
-void play_on_in_page(double position);
+extern "C" void play_on_in_page(double position);
 #endif
