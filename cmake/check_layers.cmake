@@ -1,8 +1,8 @@
 # Checks that every include in src/ follows the layers of what ships. Each folder of src/ is a
-# layer (the keyboard's table, src/input/keys.*, is a layer of its own) and may include only the
-# layers its line names; only the layers marked SDL may include SDL's headers; and only files
-# whose name says "browser" may include <emscripten.h>. Tools that never ship (tools/), tests
-# and benchmarks sit above all of them and are not checked.
+# layer (the controls, src/input/keys.* and keys_*.*, are a layer of their own) and may include
+# only the layers its line names; only the layers marked SDL may include SDL's headers; and only
+# files whose name says "browser" may include <emscripten.h>. Tools that never ship (tools/),
+# tests and benchmarks sit above all of them and are not checked.
 #
 #   cmake -DROOT=<source tree> -P cmake/check_layers.cmake
 cmake_minimum_required(VERSION 3.21)
@@ -37,9 +37,9 @@ endforeach()
 list(JOIN layers "|" layer_alternatives)
 list(JOIN layers ", " layer_list)
 
-# The layer of a path below src/ ("input/keys.h", "draw/font.cpp", ...).
+# The layer of a path below src/ ("input/keys.h", "input/keys_text.cpp", "draw/font.cpp", ...).
 function(layer_of path out)
-  if(path MATCHES "^input/keys\\.")
+  if(path MATCHES "^input/keys(_[a-z_]+)?\\.")
     set(${out} keys PARENT_SCOPE)
   elseif(path MATCHES "^(${layer_alternatives})/")
     set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)

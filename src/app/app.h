@@ -31,7 +31,8 @@ constexpr bool deadline_reached(uint32_t now, uint32_t deadline)
     return static_cast<int32_t>(now - deadline) >= 0;
 }
 
-// Reads the options. Returns -1 to go on, or the exit status to end with at once.
+// Reads the options. Returns -1 to go on, or the exit status to end with at once. A command
+// line holding "-print-keys" only prints the keys in effect as a keys file (keys_text.h).
 int parse_command_line(int argc, char** argv);
 
 // A frame of each screen is one function, called by the desktop's loops below and by the
@@ -59,6 +60,13 @@ int run_program(int argc, char** argv);
 int open_window(const char* title, int32_t width, int32_t height, uint32_t flags);
 // Destroys the renderer and the window, then quits SDL.
 void close_window();
+
+// Starts SDL's game controller support (after open_window); a failure is reported and the game
+// goes on with the keyboard.
+void start_gamepads();
+// For the loops' event pumps: opens the pad that `event` reports plugged in, or closes the one
+// it reports pulled out, saying so. Returns 1 when `event` was one of those, else 0.
+int32_t handle_pad_plugging();
 
 // SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGQUIT end the game the way the close
 // button does: the handler only notes the signal, and each loop looks at the note after its

@@ -1,8 +1,11 @@
-// The command line: block modes, fullscreen and the frame rate.
+// The command line: block modes, fullscreen, the frame rate, and the keys in effect.
 #include "app/app.h"
 #include "app/fps_option.h"
 #include "game/game.h"
+#include "input/keys_file.h"
+#include "input/keys_text.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,10 +33,36 @@ void change_fps(const char* argument)
     }
 }
 
+bool asks_for_keys(int argc, char** argv)
+{
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "-print-keys") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Prints the keys in effect as a keys file and nothing else on stdout, so that the output can
+// become one: a problem with the keys file goes to stderr alone. 1 when stdout fails.
+int print_keys()
+{
+    use_keys_file(0);
+    std::fputs(keys_text(keys_in_effect).c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "The keys could not be printed: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int parse_command_line(int argc, char** argv)
 {
+    if (asks_for_keys(argc, argv)) {
+        return print_keys();
+    }
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
         std::printf("argv[%i]=%s\n", i, argument);

@@ -12,17 +12,29 @@
 
 namespace {
 
+// A key or pad button pressed: end-game's ends the loop, every other goes to its command.
+void handle_press(key_kind kind, int32_t code)
+{
+    if (ends_game(kind, code)) {
+        running = 0;
+    } else if (kind == key_kind::pad) {
+        handle_pad_button(code);
+    } else {
+        handle_command_key(code);
+    }
+}
+
 void handle_game_event()
 {
     if (event.type == SDL_QUIT) {
         running = 0;
         std::puts("X clicked! This program will close!");
     } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
-        if (event.key.keysym.sym == SDLK_ESCAPE) {
-            running = 0;
-        } else {
-            handle_command_key(event.key.keysym.sym);
-        }
+        handle_press(key_kind::keyboard, event.key.keysym.sym);
+    } else if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+        handle_press(key_kind::pad, event.cbutton.button);
+    } else {
+        handle_pad_plugging();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "draw/draw.h"
 #include "input/input.h"
 #include "input/journal.h"
+#include "input/keys_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -179,11 +180,13 @@ int start_program(int argc, char** argv, int* exit_status)
     if (*exit_status >= 0) {
         return 0;
     }
+    use_keys_file(1);
     catch_stop_signals();
     if (open_window("SDL Morvat Quob", screen_width, screen_height, window_flags) != 0) {
         *exit_status = -1;
         return 0;
     }
+    start_gamepads();
     fit_picture_to_window();
     open_replay_file();
     recover_left_over_journals();

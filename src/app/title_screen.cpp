@@ -1,6 +1,8 @@
-// The title and credits screen, shown until Enter or Esc is released or the window closed.
+// The title and credits screen, shown until a key of begin or end-game (Enter or Esc, unless a
+// keys file says otherwise; Start or Back on a pad) is released or the window closed.
 #include "app/app.h"
 #include "draw/draw.h"
+#include "input/keys.h"
 
 #include <cstdio>
 
@@ -44,14 +46,18 @@ void draw_title_frame()
     draw_title_line(credits_paragraph, h * 12 / 16, w / 500);
 }
 
-// Releasing Enter or Esc, or closing the window, leads into the game.
+// Releasing a key or pad button of begin's or end-game's (Enter, Esc, Start, Back by default),
+// or closing the window, leads into the game.
 void handle_title_event()
 {
     if (event.type == SDL_QUIT) {
         running = 0;
-    } else if (event.type == SDL_KEYUP &&
-               (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_RETURN)) {
+    } else if (event.type == SDL_KEYUP && leaves_title(key_kind::keyboard, event.key.keysym.sym)) {
         running = 0;
+    } else if (event.type == SDL_CONTROLLERBUTTONUP && leaves_title(key_kind::pad, event.cbutton.button)) {
+        running = 0;
+    } else {
+        handle_pad_plugging();
     }
 }
 

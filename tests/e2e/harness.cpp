@@ -833,12 +833,15 @@ GameProcess::GameProcess(const std::filesystem::path& workdir, std::vector<std::
     std::vector<std::string> env_s;
     for (char** e = environ; *e; ++e) {
         std::string_view v(*e);
-        if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") || v.starts_with("SDL_VIDEODRIVER="))
+        if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") || v.starts_with("SDL_VIDEODRIVER=") ||
+            v.starts_with("XDG_CONFIG_HOME="))
             continue;
         env_s.emplace_back(v);
     }
     env_s.push_back("DISPLAY=" + server_.display_name());
     env_s.push_back("SDL_VIDEODRIVER=x11");
+    // The player's own keys file never plays a part: a test that wants one writes it here.
+    env_s.push_back("XDG_CONFIG_HOME=" + (std::filesystem::absolute(workdir_) / "config").string());
     std::vector<char*> envp;
     for (auto& e : env_s)
         envp.push_back(e.data());

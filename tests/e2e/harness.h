@@ -223,7 +223,9 @@ constexpr Rgb kWallGrey = 0x808080;
 class GameProcess {
 public:
     // Starts `program` with `args` in `workdir`. The environment is inherited except
-    // DISPLAY (the server's), SDL_VIDEODRIVER (x11) and WAYLAND_DISPLAY (removed).
+    // DISPLAY (the server's), SDL_VIDEODRIVER (x11), WAYLAND_DISPLAY (removed) and
+    // XDG_CONFIG_HOME (`workdir`/config, so a keys file is read only when a test writes one
+    // there, as config/morvat-quob/keys.conf).
     // stdout and stderr go to a pseudo-terminal that is read continuously, so printf
     // output is line-buffered. Any program works (e.g. MORVAT_REPLAY_BIN); the window
     // functions need one that opens a window titled kWindowTitle.
