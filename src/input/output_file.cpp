@@ -281,7 +281,10 @@ void remove_open_temporary()
 void remove_temporary_on_fatal_signals()
 {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        std::signal(signal_number, remove_temporary_and_end);
+        // A signal ignored from the start (a background job's SIGINT, nohup's SIGHUP) stays so.
+        if (std::signal(signal_number, remove_temporary_and_end) == SIG_IGN) {
+            std::signal(signal_number, SIG_IGN);
+        }
     }
     std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -48,6 +48,6 @@ bool same_file(const char* a, const char* b);
 void remove_open_temporary();
 
 // For programs that end on SIGINT, SIGTERM and SIGHUP as they come: on any of them, remove the
-// open temporary, then end as the signal would have. SIGXFSZ (a write beyond the file size
+// open temporary, then end as the signal would have (one ignored from the start stays ignored). SIGXFSZ (a write beyond the file size
 // limit) is ignored: the write fails with EFBIG and is reported as a full disk is.
 void remove_temporary_on_fatal_signals();
