@@ -491,6 +491,15 @@ int replay(const options& chosen, FILE* file, int64_t* position)
 
 } // namespace
 
+int check_replay_command_line(int argc, char** argv)
+{
+    options chosen;
+    if (const int status = read_options(argc, argv, &chosen)) {
+        return status;
+    }
+    return refuse_output_that_is_the_input(chosen);
+}
+
 int replay_main(int argc, char** argv)
 {
     options chosen;

@@ -617,6 +617,13 @@ int open_view_window()
 
 } // namespace
 
+int check_view_command_line(int argc, char** argv)
+{
+    log_path = "omovelog.txt";
+    fullscreen_asked = play_at_start = timing_asked = 0;
+    return read_view_options(argc, argv);
+}
+
 int view_main(int argc, char** argv)
 {
     if (const int status = read_view_options(argc, argv)) {
