@@ -86,9 +86,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$out/corpus/$target"
   echo "fuzz: $target for $time_for s"
   status=0
+  # Whole paths: a target may change its working directory (options_fuzz does).
+  here=$PWD/$out
   # shellcheck disable=SC2086
-  "$out/$target" -max_total_time="$time_for" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    ${flags[$target]} -artifact_prefix="$out/$target-" "$out/corpus/$target" "$out/seeds/$target" \
+  "$here/$target" -max_total_time="$time_for" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    ${flags[$target]} -artifact_prefix="$here/$target-" "$here/corpus/$target" "$here/seeds/$target" \
     >"$out/$target.log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     tail -n 60 "$out/$target.log"
