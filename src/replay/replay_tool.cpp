@@ -176,9 +176,13 @@ int read_options(int argc, char** argv, options* chosen)
 }
 
 // An output that is FILE itself (by identity, whatever the names) would replace the log being
-// read: refused before anything is written.
+// read: refused before anything is written. (A terminal may well be both.)
 int refuse_output_that_is_the_input(const options& chosen)
 {
+    struct stat input {};
+    if (stat(chosen.input, &input) != 0 || !S_ISREG(input.st_mode)) {
+        return 0;
+    }
     const std::pair<const char*, const char*> outputs[] = {
         {"-o", chosen.output}, {"-png", chosen.png}, {"-gif", chosen.gif}};
     for (const auto& [option, path] : outputs) {
@@ -318,11 +322,14 @@ int note_lock(const options& chosen, int64_t index, int32_t letter, const solve:
         std::printf("%lld\t%c\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<long long>(index), static_cast<char>(letter),
                     lines_cleared, score, lines_cleared_total, combo, back_to_back, cost.used, cost.fewest);
     }
-    if (chosen.gif == nullptr || ++locks_since_frame < chosen.every) {
+    if (chosen.gif == nullptr) {
+        return 0;
+    }
+    show_progress(index + 1, false);
+    if (++locks_since_frame < chosen.every) {
         return 0;
     }
     locks_since_frame = 0;
-    show_progress(index + 1, false);
     return add_gif_frame_at(chosen, index + 1);
 }
 
