@@ -30,11 +30,13 @@ std::set<std::string> names_in(const TempDir& dir)
 TEST(ViewFiles, ALogWithoutEndOrLongerThanAMoveLogIsRefused)
 {
     TempDir dir = make_game_dir();
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer's own allocator cannot live under a memory limit
     {
         GameProcess view(dir.path(), {"--as=400000000", MORVAT_VIEW_BIN, "/dev/zero"}, "/usr/bin/prlimit", kViewTitle);
         EXPECT_EQ(view.wait_for_exit(60s), 1);
         EXPECT_TRUE(view.wait_for_output("morvat-view: cannot read \"/dev/zero\": not enough memory (", 1s));
     }
+#endif
     fs::resize_file(dir.write("huge.log", ""), std::uintmax_t{1} << 31);
     GameProcess view(dir.path(), {"huge.log"}, MORVAT_VIEW_BIN, kViewTitle);
     EXPECT_EQ(view.wait_for_exit(10s), 1);
