@@ -61,10 +61,10 @@ make_seeds() {
     # The replay: the block options and a zero byte before the log.
     { if [ -n "$options" ]; then printf '%s\0' "$options"; fi; cat "$log"; } | seed replay_fuzz "$name"
     # Seeks: four of them, spread over the log.
-    { printf "$code"'\004\001\000\000\040\000\000\100\000\000\377\377\377'; cat "$log"; } | seed log_index_fuzz "$name"
+    { printf '%b\004\001\000\000\040\000\000\100\000\000\377\377\377' "$code"; cat "$log"; } | seed log_index_fuzz "$name"
     # The solver: a perfect clear, then a build, from the log's first 64 bytes.
-    { printf "$code"'\004'; head -c 64 "$log"; } | seed solve_fuzz "pc-$name"
-    { printf "$code"'\005'; head -c 64 "$log"; } | seed solve_fuzz "build-$name"
+    { printf '%b\004' "$code"; head -c 64 "$log"; } | seed solve_fuzz "pc-$name"
+    { printf '%b\005' "$code"; head -c 64 "$log"; } | seed solve_fuzz "build-$name"
     # Pictures: the log's bytes read as sizes, palette and pixels.
     seed picture_files_fuzz "$name" <"$log"
   done
