@@ -31,17 +31,26 @@ const char* const seed_target =
     "..........\n..........\n..........\n..........\n..........\n"
     "..........\n..........\n..........\n..........\nIIII......\n";
 
-// The fenced directory, made once: the solver's files are read and written there only.
+std::string fence; // the fenced directory, once made
+
+void remove_fence()
+{
+    std::error_code ignored;
+    fs::remove_all(fence, ignored);
+}
+
+// The fenced directory, made once and removed at the end: the solver's files are read and
+// written there only.
 void enter_fence()
 {
-    static bool entered = false;
-    if (entered) {
+    if (!fence.empty()) {
         return;
     }
     char pattern[] = "/tmp/morvat-options-fuzz.XXXXXX";
     check(mkdtemp(pattern) != nullptr);
-    fs::current_path(pattern);
-    entered = true;
+    fence = pattern;
+    fs::current_path(fence);
+    std::atexit(remove_fence);
 }
 
 // Puts the fence back as it was: the two files as made, nothing else (a run may write -o).

@@ -13,6 +13,7 @@
 #include <gif_lib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -54,17 +55,26 @@ picture_input read_input(const uint8_t* data, size_t size)
     return in;
 }
 
+std::string scratch; // where the files are written, once made
+
+void remove_scratch()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+// Made once and removed at the end; a file system in memory where there is one, since every
+// file written is synced.
 const std::string& scratch_directory()
 {
-    static std::string made;
-    if (made.empty()) {
-        // A file system in memory where there is one: every file written is synced.
+    if (scratch.empty()) {
         std::string pattern =
             access("/dev/shm", W_OK) == 0 ? "/dev/shm/morvat-picture-fuzz.XXXXXX" : "/tmp/morvat-picture-fuzz.XXXXXX";
         check(mkdtemp(pattern.data()) != nullptr);
-        made = pattern;
+        scratch = pattern;
+        std::atexit(remove_scratch);
     }
-    return made;
+    return scratch;
 }
 
 MORVAT_FUZZ_CHECKER bool same_pixels(const picture_input& in, const std::vector<uint32_t>& frame,
