@@ -36,5 +36,5 @@ fi
 ctest --preset "$preset" --label-exclude e2e -j"$(nproc)"
 ctest --preset "$preset" --label-regex e2e -j2
 bash tools/sanitize.sh
-bash tools/fuzz-smoke.sh 20
+bash tools/fuzz-smoke.sh
 bash tools/web-test.sh

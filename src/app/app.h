@@ -80,7 +80,13 @@ const char* stop_signal_name(int number); // "SIGINT", ...; "" for another signa
 // 1 from start-up until "omovelog.txt" has been written. A way out that skips the shutdown
 // through exit() (Xlib ends the program so when the X server goes away) still writes it.
 extern int32_t move_log_pending;
-void save_move_log(); // writes "omovelog.txt" and ends the journal, once
+// Writes "omovelog.txt" and ends the journal, once. Returns 0 when the log could not be written
+// whole (the journal then keeps the game's commands), else 1.
+int save_move_log();
+
+// The exit status of a game whose "omovelog.txt" could not be written: a script that runs the
+// game learns that the log it expects is not there, or is an older one.
+constexpr int move_log_not_saved_status = 3;
 
 // Puts the shell's settings, and the drawing state under them, back to their values at
 // program start (for tests).

@@ -94,6 +94,9 @@ void catch_stop_signals()
     // A closed pipe on standard output (a pager quit, `| head`) must not end the game: the
     // messages are lost, printf reports the error, and the game plays on.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit (ulimit -f) makes a write beyond it fail with EFBIG, reported as a full
+    // disk is, instead of ending the game before it has said where its commands are.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     // Otherwise SDL_Init installs its own handlers, which turn SIGINT and SIGTERM into SDL_QUIT:
     // that would start the game from the title screen instead of ending the program.
@@ -109,13 +112,16 @@ void end_loop_on_signal()
     std::printf("%s received! This program will close!\n", stop_signal_name(caught_signal));
 }
 
-void save_move_log()
+int save_move_log()
 {
+    static int saved = 1;
     if (move_log_pending == 0) {
-        return;
+        return saved;
     }
     move_log_pending = 0;
-    close_journal(write_move_log());
+    saved = write_move_log();
+    close_journal(saved);
+    return saved;
 }
 
 namespace {
@@ -142,11 +148,13 @@ void save_move_log_at_exit()
     save_move_log();
 }
 
-void shut_down()
+// Returns the exit status.
+int shut_down()
 {
-    save_move_log();
+    const int saved = save_move_log();
     free_font(main_font);
     close_window();
+    return saved ? 0 : move_log_not_saved_status;
 }
 
 } // namespace
@@ -209,6 +217,5 @@ int run_program(int argc, char** argv)
     if (caught_signal == 0) {
         game_loop(); // a signal on the title screen ends the program, unlike the close button
     }
-    shut_down();
-    return 0;
+    return shut_down();
 }

@@ -4,10 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include <SDL.h>
 
 #include "draw/screen.h"
+
+// ---------------------------------------------------------------- messages
+
+// The drawing code's few messages (the font's loading lines, "Error: Block in Way", a glyph
+// SDL refuses) are printed while this is 1, as in the game. Where they go: stdout while
+// drawing_output is nullptr, as in the game. Tools that keep stdout for their own lines point
+// it at stderr, and turn the messages off where they would repeat in every picture.
+extern int32_t drawing_messages;
+extern std::FILE* drawing_output;
+// Prints a message of the drawing code as printf does, while drawing_messages is 1.
+void drawing_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---------------------------------------------------------------- playfield
 

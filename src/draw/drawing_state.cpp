@@ -1,6 +1,22 @@
 // The drawing code's state as it is when the program starts.
 #include "draw/draw.h"
 
+#include <cstdarg>
+
+int32_t drawing_messages = 1;
+std::FILE* drawing_output;
+
+void drawing_message(const char* format, ...)
+{
+    if (!drawing_messages) {
+        return;
+    }
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(drawing_output != nullptr ? drawing_output : stdout, format, arguments);
+    va_end(arguments);
+}
+
 void reset_drawing_state()
 {
     screen_width = window_screen_width;
@@ -17,4 +33,6 @@ void reset_drawing_state()
     text_x = 0;
     elapsed_seconds = 0;
     polygon = polygon_shape{};
+    drawing_messages = 1;
+    drawing_output = nullptr;
 }

@@ -10,7 +10,7 @@ morvat_font font;
 morvat_font load_font(const char* path)
 {
     morvat_font record{};
-    std::printf("Loading font: %s\n", path);
+    drawing_message("Loading font: %s\n", path);
     // A file that cannot be opened is not handed to SDL_LoadBMP_RW, so that SDL's error text
     // names the file ("Couldn't open ...") instead of an invalid stream parameter.
     SDL_RWops* stream = SDL_RWFromFile(path, "rb");
@@ -20,24 +20,24 @@ morvat_font load_font(const char* path)
         SDL_FreeSurface(image);
     }
     if (record.surface == nullptr) {
-        std::printf("SDL could not load image! SDL_Error: %s\n", SDL_GetError());
+        drawing_message("SDL could not load image! SDL_Error: %s\n", SDL_GetError());
         return record;
     }
     record.texture = SDL_CreateTextureFromSurface(renderer, record.surface);
     if (record.texture == nullptr) {
-        std::printf("SDL could not load texture from surface! SDL_Error: %s\n", SDL_GetError());
+        drawing_message("SDL could not load texture from surface! SDL_Error: %s\n", SDL_GetError());
         return record;
     }
     int texture_width = 0;
     int texture_height = 0;
     SDL_QueryTexture(record.texture, nullptr, nullptr, &texture_width, &texture_height);
-    std::printf("texture width==%d height==%d\n", texture_width, texture_height);
+    drawing_message("texture width==%d height==%d\n", texture_width, texture_height);
     record.char_width = record.surface->w / font_glyph_count;
     record.char_height = record.surface->h;
     if (record.char_height == 0) {
-        std::printf("Something went horribly wrong loading the font from file:\n%s\n", path);
+        drawing_message("Something went horribly wrong loading the font from file:\n%s\n", path);
     } else {
-        std::printf("Size of loaded font is %d,%d\n", record.char_width, record.char_height);
+        drawing_message("Size of loaded font is %d,%d\n", record.char_width, record.char_height);
     }
     return record;
 }
@@ -71,7 +71,7 @@ void draw_text_scaled(const char* text, int32_t x, int32_t y, int32_t scale)
             const SDL_Rect source{sx, 0, font.char_width, font.char_height};
             const SDL_Rect destination{x, y, font.char_width * scale, font.char_height * scale};
             if (SDL_RenderCopy(renderer, font.texture, &source, &destination) != 0) {
-                std::printf("RenderCopy Error SDL_Error: %s\n", SDL_GetError());
+                drawing_message("RenderCopy Error SDL_Error: %s\n", SDL_GetError());
             }
         }
         x += font.char_width * scale;

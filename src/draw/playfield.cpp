@@ -30,7 +30,7 @@ void build_display_grid()
             }
             int32_t& target = display_grid[(main_block.x + c) + (main_block.y + r) * grid_width];
             if (target != 0) {
-                std::puts("Error: Block in Way");
+                drawing_message("Error: Block in Way\n");
                 break;
             }
             target = main_block.color;

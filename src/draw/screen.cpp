@@ -1,5 +1,6 @@
 // The screen: the window's renderer, or SDL's software renderer on a surface in memory.
 #include "draw/screen.h"
+#include "draw/draw.h"
 
 #include <cstdio>
 
@@ -16,7 +17,7 @@ int32_t open_offscreen_screen()
         renderer = SDL_CreateSoftwareRenderer(offscreen_surface);
     }
     if (renderer == nullptr) {
-        std::printf("Off-screen picture could not be created! SDL_Error: %s\n", SDL_GetError());
+        drawing_message("Off-screen picture could not be created! SDL_Error: %s\n", SDL_GetError());
         close_offscreen_screen();
         return 0;
     }

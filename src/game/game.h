@@ -112,6 +112,9 @@ void note_move_log_rewind(int32_t new_count);
 // leave move_count where it was.
 int32_t take_move_log_low_water();
 void release_move_log_pages();
+// 1 once a command that took effect could not be recorded (the log was full, or memory ran
+// out) since the last release_move_log_pages: the log no longer replays the game played.
+int32_t move_log_incomplete();
 
 // ---------------------------------------------------------------- movement, rotation, hold
 

@@ -106,3 +106,8 @@ void release_move_log_pages()
     move_count = 0;
     log_full_reported = 0;
 }
+
+int32_t move_log_incomplete()
+{
+    return log_full_reported;
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // ---------------------------------------------------------------- commands
 
@@ -28,17 +29,20 @@ extern FILE* replay_file; // the open "imovelog.txt", or nullptr
 
 void open_replay_file();
 void replay_next_move();
-// Writes "omovelog.txt" (reporting a failure) and closes the replay file. Returns 1 when the
-// whole log reached the file.
+// Writes "omovelog.txt" whole or not at all (reporting a failure) and closes the replay file.
+// Returns 1 when the whole log reached the file; else any older "omovelog.txt" is as it was.
 int write_move_log();
 
 // Writes the first move_count characters of the move log to an open stream; returns 0 on
 // success, else errno of the first failed write.
 int write_move_log_to(FILE* file);
 
-// Creates (or empties) the file at `path` and writes the move log into it.
+// Writes the move log to the file at `path`, whole or not at all: a temporary beside it is
+// renamed over it once whole (see input/output_file.h).
 struct move_log_file_result {
-    int created; // 0 when the file could not be opened for writing
-    int error;   // 0, or errno of the open or of the first failed write or close
+    int created;        // 0 when the file could not be opened for writing
+    int error;          // 0, or errno of the open or of what failed after it
+    std::string reason; // what failed, for the message
+    int in_place;       // 1 for a target that is no regular file (a device, a FIFO), written where it is
 };
 move_log_file_result write_move_log_file(const char* path);

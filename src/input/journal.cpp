@@ -49,13 +49,21 @@ namespace {
 enum class claim { taken, held_by_a_running_game, not_there, failed };
 
 constexpr int32_t claim_attempts = 10; // a name replaced while we locked it is looked at again
+constexpr int not_a_regular_file = -1; // an error of our own: a FIFO or a device has the name
+
+const char* journal_error_text(int error)
+{
+    return error == not_a_regular_file ? "it is no regular file" : std::strerror(error);
+}
 
 // Opens and locks the journal `name`. It is ours only if the name still leads to the file we
-// locked: another game may have recovered or removed it between our open and our lock.
+// locked: another game may have recovered or removed it between our open and our lock. The
+// open never waits: a FIFO or a device in the journal's place is refused at once.
 claim claim_journal(const char* name, int create, int* fd_out, int* error)
 {
+    constexpr int never_wait = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     for (int32_t attempt = 0; attempt < claim_attempts; attempt++) {
-        const int fd = create ? open(name, O_RDWR | O_CREAT | O_CLOEXEC, 0644) : open(name, O_RDONLY | O_CLOEXEC);
+        const int fd = create ? open(name, O_RDWR | O_CREAT | never_wait, 0644) : open(name, O_RDONLY | never_wait);
         if (fd < 0) {
             *error = errno;
             return errno == ENOENT && !create ? claim::not_there : claim::failed;
@@ -68,7 +76,7 @@ claim claim_journal(const char* name, int create, int* fd_out, int* error)
         struct stat locked {};
         struct stat named {};
         if (fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
-            *error = S_ISDIR(locked.st_mode) ? EISDIR : EINVAL;
+            *error = S_ISDIR(locked.st_mode) ? EISDIR : not_a_regular_file;
             close(fd);
             return create ? claim::failed : claim::not_there; // a directory or a device is no journal
         }
@@ -131,7 +139,7 @@ int recover_journal(const char* name, int fd)
 void report_journal_failure(const char* what, int error)
 {
     std::printf("Journal \"%s\" could not be %s: %s. The game goes on without it.\n", journal_name, what,
-                std::strerror(error));
+                journal_error_text(error));
 }
 
 // The journal stops here for this run and the game goes on as without one. The file keeps what

@@ -2,17 +2,39 @@
 // written at exit. Both are plain bytes, one command character each.
 #include "input/input.h"
 #include "game/game.h"
+#include "input/output_file.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 char filename[64];
 FILE* replay_file;
 
+namespace {
+
+// "rb+" as the game has always opened it, but never waiting: a FIFO or a terminal in its place
+// gives what has arrived, frame by frame, and a frame with nothing waiting carries out nothing.
+FILE* open_replay_stream(const char* name)
+{
+    const int descriptor = open(name, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    FILE* stream = fdopen(descriptor, "rb+");
+    if (stream == nullptr) {
+        close(descriptor);
+    }
+    return stream;
+}
+
+} // namespace
+
 void open_replay_file()
 {
     std::snprintf(filename, sizeof filename, "%s", "imovelog.txt");
-    replay_file = std::fopen(filename, "rb+");
+    replay_file = open_replay_stream(filename);
     if (replay_file != nullptr) {
         std::printf("input file \"%s\" is opened.\n", filename);
         std::printf("Will read commands from this file before keyboard. \"%s\".\n", filename);
@@ -37,8 +59,13 @@ void replay_next_move()
     if (replay_file == nullptr) {
         return;
     }
+    errno = 0;
     const int byte = std::fgetc(replay_file);
     if (byte == EOF) {
+        if (std::ferror(replay_file) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            std::clearerr(replay_file); // nothing has arrived yet: perhaps in the next frame
+            return;
+        }
         if (std::ferror(replay_file)) {
             // A failing disk gives no more commands; carrying on would read garbage or spin.
             std::printf("Error reading input file \"%s\": %s.\n", filename, std::strerror(errno));
@@ -68,16 +95,23 @@ int write_move_log_to(FILE* file)
 move_log_file_result write_move_log_file(const char* path)
 {
     move_log_file_result result{};
-    FILE* file = std::fopen(path, "wb+");
-    if (file == nullptr) {
-        result.error = errno;
+    output_file file;
+    if (!open_output_file(&file, path)) {
+        result.error = file.error_number;
+        result.reason = file.error;
         return result;
     }
     result.created = 1;
+    result.in_place = file.temporary.empty();
     errno = 0;
-    result.error = write_move_log_to(file);
-    if (std::fclose(file) != 0 && result.error == 0) {
-        result.error = errno != 0 ? errno : EIO;
+    const int error = write_move_log_to(file.stream);
+    if (error != 0) {
+        abandon_output_file(&file);
+        result.error = error;
+        result.reason = std::strerror(error);
+    } else if (!commit_output_file(&file)) {
+        result.error = file.error_number;
+        result.reason = file.error;
     }
     return result;
 }
@@ -88,9 +122,11 @@ int write_move_log()
     const move_log_file_result result = write_move_log_file(filename);
     if (result.created == 0) {
         std::printf("Failed to create file \"%s\".\n", filename);
+        std::printf("\"%s\": %s.\n", filename, result.reason.c_str());
     } else if (result.error != 0) {
-        std::printf("Failed to write file \"%s\": %s. The move log of this run is incomplete.\n", filename,
-                    std::strerror(result.error));
+        // The log went to a file beside it, renamed over the old one only once whole.
+        std::printf("Failed to write file \"%s\": %s.%s\n", filename, result.reason.c_str(),
+                    result.in_place ? "" : " The file is left as it was.");
     }
     if (replay_file != nullptr) {
         close_replay_file();

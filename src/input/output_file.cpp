@@ -21,10 +21,16 @@ std::string error_text(int error)
     return std::strerror(error != 0 ? error : EIO);
 }
 
-bool fail(output_file* file, const std::string& why)
+bool fail(output_file* file, int error, const std::string& why)
 {
     file->error = why;
+    file->error_number = error;
     return false;
+}
+
+bool fail(output_file* file, int error)
+{
+    return fail(file, error != 0 ? error : EIO, error_text(error));
 }
 
 // The directory part of `path` ("." for a bare name) and its last part.
@@ -64,16 +70,16 @@ bool open_in_place(output_file* file, const struct stat& status)
     const int descriptor = open(file->target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         if (errno == ENXIO && S_ISFIFO(status.st_mode)) {
-            return fail(file, "it is a FIFO that nothing reads");
+            return fail(file, ENXIO, "it is a FIFO that nothing reads");
         }
-        return fail(file, error_text(errno));
+        return fail(file, errno);
     }
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     file->stream = fdopen(descriptor, "wb");
     if (file->stream == nullptr) {
         const int error = errno;
         close(descriptor);
-        return fail(file, error_text(error));
+        return fail(file, error);
     }
     return true;
 }
@@ -89,11 +95,11 @@ bool open_temporary_beside(output_file* file)
 {
     std::string pattern = directory_of(file->target) + "/." + name_of(file->target) + ".XXXXXX";
     if (pattern.size() >= sizeof open_temporary) {
-        return fail(file, error_text(ENAMETOOLONG));
+        return fail(file, ENAMETOOLONG);
     }
     const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor < 0) {
-        return fail(file, error_text(errno));
+        return fail(file, errno);
     }
     std::memcpy(open_temporary, pattern.c_str(), pattern.size() + 1);
     file->temporary = pattern;
@@ -103,7 +109,7 @@ bool open_temporary_beside(output_file* file)
         const int error = errno;
         close(descriptor);
         abandon_output_file(file);
-        return fail(file, error_text(error));
+        return fail(file, error);
     }
     return true;
 }
@@ -135,7 +141,7 @@ bool open_output_file(output_file* file, const char* path)
     struct stat status {};
     if (stat(file->target.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) {
-            return fail(file, error_text(EISDIR));
+            return fail(file, EISDIR);
         }
         if (!S_ISREG(status.st_mode)) {
             return open_in_place(file, status);
@@ -147,11 +153,11 @@ bool open_output_file(output_file* file, const char* path)
     return open_temporary_beside(file);
 }
 
-bool commit_output_file(output_file* file)
+namespace {
+
+// Flushes, syncs (a temporary) and closes the stream; 0 or the errno of what failed.
+int finish_stream(output_file* file)
 {
-    if (file->stream == nullptr) {
-        return fail(file, error_text(EBADF));
-    }
     int error = 0;
     if (std::fflush(file->stream) != 0 || std::ferror(file->stream)) {
         error = errno != 0 ? errno : EIO;
@@ -163,12 +169,44 @@ bool commit_output_file(output_file* file)
         error = errno != 0 ? errno : EIO;
     }
     file->stream = nullptr;
-    if (error == 0 && !file->temporary.empty() && std::rename(file->temporary.c_str(), file->target.c_str()) != 0) {
-        error = errno;
+    return error;
+}
+
+// Gives the temporary the target's name only while no file has it: link() fails on a taken
+// name, and renameat2 with RENAME_NOREPLACE serves the file systems without hard links.
+int link_without_replacing(const output_file& file)
+{
+    if (link(file.temporary.c_str(), file.target.c_str()) == 0) {
+        unlink(file.temporary.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) {
+        return EEXIST;
+    }
+#ifdef RENAME_NOREPLACE
+    return renameat2(AT_FDCWD, file.temporary.c_str(), AT_FDCWD, file.target.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                                             : errno;
+#else
+    return errno; // a C library without renameat2 (a page's): hard links or nothing
+#endif
+}
+
+bool put_in_place(output_file* file, bool replace)
+{
+    if (file->stream == nullptr) {
+        return fail(file, EBADF);
+    }
+    int error = finish_stream(file);
+    if (error == 0 && !file->temporary.empty()) {
+        if (replace) {
+            error = std::rename(file->temporary.c_str(), file->target.c_str()) == 0 ? 0 : errno;
+        } else {
+            error = link_without_replacing(*file);
+        }
     }
     if (error != 0) {
         abandon_output_file(file);
-        return fail(file, error_text(error));
+        return fail(file, error);
     }
     if (!file->temporary.empty()) {
         open_temporary[0] = '\0';
@@ -176,6 +214,18 @@ bool commit_output_file(output_file* file)
         sync_directory(directory_of(file->target));
     }
     return true;
+}
+
+} // namespace
+
+bool commit_output_file(output_file* file)
+{
+    return put_in_place(file, true);
+}
+
+bool commit_new_output_file(output_file* file)
+{
+    return put_in_place(file, false);
 }
 
 void abandon_output_file(output_file* file)
@@ -231,6 +281,10 @@ void remove_open_temporary()
 void remove_temporary_on_fatal_signals()
 {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        std::signal(signal_number, remove_temporary_and_end);
+        // A signal ignored from the start (a background job's SIGINT, nohup's SIGHUP) stays so.
+        if (std::signal(signal_number, remove_temporary_and_end) == SIG_IGN) {
+            std::signal(signal_number, SIG_IGN);
+        }
     }
+    std::signal(SIGXFSZ, SIG_IGN);
 }

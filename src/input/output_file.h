@@ -16,6 +16,7 @@ struct output_file {
     std::string temporary;       // the temporary beside it; empty when written in place
     int mode = 0;                // the permissions to give the new file: the old file's
     std::string error;           // after a failure: why, e.g. "No space left on device"
+    int error_number = 0;        // after a failure: its errno (ENXIO for a FIFO nobody reads)
 };
 
 // Opens `file` for writing to `path`. Returns false, with file->error set, when `path` cannot
@@ -26,6 +27,11 @@ bool open_output_file(output_file* file, const char* path);
 // target. Returns false, with file->error set, when any of that failed: then the temporary is
 // gone and the old file, if any, is untouched.
 bool commit_output_file(output_file* file);
+
+// The same for a file that must not replace one: the temporary takes the target's name only
+// while no file has it. Returns false with error_number EEXIST when one has it by then (the
+// temporary is gone and that file untouched). For a file opened where no file of its name was.
+bool commit_new_output_file(output_file* file);
 
 // Closes the stream and removes the temporary: nothing written reaches the target.
 void abandon_output_file(output_file* file);
@@ -42,5 +48,6 @@ bool same_file(const char* a, const char* b);
 void remove_open_temporary();
 
 // For programs that end on SIGINT, SIGTERM and SIGHUP as they come: on any of them, remove the
-// open temporary, then end as the signal would have.
+// open temporary, then end as the signal would have (one ignored from the start stays ignored). SIGXFSZ (a write beyond the file size
+// limit) is ignored: the write fails with EFBIG and is reported as a full disk is.
 void remove_temporary_on_fatal_signals();

@@ -3,12 +3,16 @@
 // list the locks, and draw the game's screen at the end (a PNG) or at every lock (a GIF).
 //
 //   morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]
-//                 [-delay MS] [-fps=N] [-fullscreen] FILE
+//                 [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE
+//
+// Every file it writes is written whole or not at all (input/output_file.h), and none may be
+// FILE itself.
 #include "replay/replay_tool.h"
 #include "app/fps_option.h"
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
+#include "input/output_file.h"
 #include "solve/lock_costs.h"
 #include "studio/game_colours.h"
 #include "studio/gif_file.h"
@@ -16,12 +20,14 @@
 #include "studio/position_picture.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,13 +44,14 @@ struct options {
     bool pieces = false;       // -pieces: a line per lock instead of the report
     const char* png = nullptr; // -png: the screen at the end
     const char* gif = nullptr; // -gif: the screen at the start, at every lock and at the end
+    long long every = 1;       // -every: a GIF frame after every this many locks
     int32_t delay_ms = default_delay_ms;
     int32_t fps = default_picture_fps;
 };
 
 constexpr const char* usage_text =
     "usage: morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]\n"
-    "                     [-delay MS] [-fps=N] [-fullscreen] FILE\n";
+    "                     [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE\n";
 
 int usage(const char* problem)
 {
@@ -111,6 +118,12 @@ int read_valued_option(int argc, char** argv, int* i, options* chosen, bool* kno
             return usage(problem.c_str());
         }
         chosen->stop_given = true;
+    } else if (std::strcmp(argument, "-every") == 0) {
+        const char* text = option_value(argc, argv, i, &status, "a number of locks");
+        if (text != nullptr && (!read_count(text, &chosen->every) || chosen->every < 1)) {
+            const std::string problem = std::string("-every needs a number of locks from 1 up, not \"") + text + "\"";
+            return usage(problem.c_str());
+        }
     } else if (std::strcmp(argument, "-delay") == 0) {
         const char* text = option_value(argc, argv, i, &status, "milliseconds");
         long long ms = 0;
@@ -162,10 +175,71 @@ int read_options(int argc, char** argv, options* chosen)
     return chosen->input == nullptr ? usage("no FILE given") : 0;
 }
 
+// An output that is FILE itself (by identity, whatever the names) would replace the log being
+// read: refused before anything is written. (A terminal may well be both.)
+int refuse_output_that_is_the_input(const options& chosen)
+{
+    struct stat input {};
+    if (stat(chosen.input, &input) != 0 || !S_ISREG(input.st_mode)) {
+        return 0;
+    }
+    const std::pair<const char*, const char*> outputs[] = {
+        {"-o", chosen.output}, {"-png", chosen.png}, {"-gif", chosen.gif}};
+    for (const auto& [option, path] : outputs) {
+        if (path != nullptr && same_file(path, chosen.input)) {
+            const std::string problem = std::string(option) + " \"" + path + "\" is the same file as FILE \"" +
+                                        chosen.input + "\": it would replace the log it is made from";
+            return usage(problem.c_str());
+        }
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------- pictures
 
 gif_animation animation;
 int64_t last_gif_position = -1; // the position of the GIF's latest frame
+int64_t locks_since_frame;      // locks since the GIF's latest frame, for -every
+
+// ---------------------------------------------------------------- progress of a long -gif
+
+// On a terminal, a GIF of a long log shows how far it has come, on one line of stderr that is
+// written over a few times a second; redirected, stderr gets nothing but errors.
+struct progress_line {
+    bool shown = false;   // stderr is a terminal
+    long long total = -1; // FILE's bytes (or -at), -1 when unknown (a pipe)
+    bool written = false; // a line is on the terminal, to be ended
+    std::chrono::steady_clock::time_point next_update;
+};
+
+progress_line progress;
+constexpr auto progress_interval = std::chrono::milliseconds(250);
+
+void show_progress(int64_t position, bool last)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!progress.shown || (!last && now < progress.next_update)) {
+        return;
+    }
+    progress.next_update = now + progress_interval;
+    if (progress.total > 0) {
+        std::fprintf(stderr, "\rmorvat-replay: -gif: byte %lld of %lld (%lld%%), %d frames ",
+                     static_cast<long long>(position), progress.total,
+                     static_cast<long long>(position) * 100 / progress.total, animation.frames);
+    } else {
+        std::fprintf(stderr, "\rmorvat-replay: -gif: byte %lld, %d frames ", static_cast<long long>(position),
+                     animation.frames);
+    }
+    progress.written = true;
+}
+
+void end_progress()
+{
+    if (progress.written) {
+        std::fputc('\n', stderr);
+        progress.written = false;
+    }
+}
 
 int fail(const char* path, const std::string& problem)
 {
@@ -202,6 +276,8 @@ int add_gif_frame_at(const options& chosen, int64_t position)
 
 int start_gif(const options& chosen)
 {
+    progress.shown = isatty(STDERR_FILENO) != 0;
+    progress.next_update = std::chrono::steady_clock::now() + progress_interval;
     const std::string problem = open_gif_animation(&animation, chosen.gif, screen_width, screen_height,
                                                    gif_delay_centiseconds(chosen.delay_ms), game_picture_colours());
     if (!problem.empty()) {
@@ -213,12 +289,13 @@ int start_gif(const options& chosen)
 // The last frame shows the end, unless the last lock was the last byte.
 int finish_gif(const options& chosen, int64_t position)
 {
-    int status = last_gif_position != position ? add_gif_frame_at(chosen, position) : 0;
-    const std::string problem = close_gif_animation(&animation);
-    if (status == 0 && !problem.empty()) {
-        status = fail(chosen.gif, problem);
+    if (last_gif_position != position && add_gif_frame_at(chosen, position) != 0) {
+        return 1;
     }
-    return status;
+    show_progress(position, true);
+    end_progress();
+    const std::string problem = close_gif_animation(&animation);
+    return problem.empty() ? 0 : fail(chosen.gif, problem);
 }
 
 int write_png_at(const options& chosen, int64_t position)
@@ -245,7 +322,23 @@ int note_lock(const options& chosen, int64_t index, int32_t letter, const solve:
         std::printf("%lld\t%c\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<long long>(index), static_cast<char>(letter),
                     lines_cleared, score, lines_cleared_total, combo, back_to_back, cost.used, cost.fewest);
     }
-    return chosen.gif != nullptr ? add_gif_frame_at(chosen, index + 1) : 0;
+    if (chosen.gif == nullptr) {
+        return 0;
+    }
+    show_progress(index + 1, false);
+    if (++locks_since_frame < chosen.every) {
+        return 0;
+    }
+    locks_since_frame = 0;
+    return add_gif_frame_at(chosen, index + 1);
+}
+
+// A log longer than the move log can be is no game's: refused, however it is read.
+int refuse_longer_than_a_move_log(const options& chosen)
+{
+    std::fprintf(stderr, "morvat-replay: \"%s\" is longer than a move log can be (%d bytes)\n", chosen.input,
+                 move_log_limit);
+    return 1;
 }
 
 // Carries out the file's bytes, all of them or the first `limit`; *position counts them.
@@ -255,6 +348,9 @@ int replay_file_contents(const options& chosen, FILE* file, long long limit, int
     size_t got = 0;
     solve::lock_cost cost;
     while (*position < limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (*position + static_cast<int64_t>(got) > move_log_limit && limit > move_log_limit) {
+            return refuse_longer_than_a_move_log(chosen); // endless input (/dev/zero) ends here
+        }
         for (size_t i = 0; i < got && *position < limit; i++) {
             const int32_t locks_before = blocks_locked;
             const int32_t letter = main_block.id;
@@ -294,23 +390,40 @@ FILE* open_log(const options& chosen, int* status)
         *status = 1;
         return nullptr;
     }
-    // A regular file's length is known at once: a wrong -at is refused before any output.
+    // A regular file's length is known at once: a wrong -at, or a file no move log can be, is
+    // refused before any output.
     struct stat info {};
-    if (chosen.stop_given && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
-        chosen.stop_at > info.st_size) {
-        std::fclose(file);
-        *status = refuse_stop_beyond(chosen, info.st_size);
-        return nullptr;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)) {
+        progress.total = chosen.stop_given ? chosen.stop_at : static_cast<long long>(info.st_size);
+        if (chosen.stop_given && chosen.stop_at > info.st_size) {
+            std::fclose(file);
+            *status = refuse_stop_beyond(chosen, info.st_size);
+            return nullptr;
+        }
+        if (!chosen.stop_given && info.st_size > move_log_limit) {
+            std::fclose(file);
+            *status = refuse_longer_than_a_move_log(chosen);
+            return nullptr;
+        }
     }
     return file;
 }
 
+// The log the replay recorded, whole or not at all. One that lost commands (the move log was
+// full, or memory ran out) would not replay the game: it is not written.
 int write_log(const char* path)
 {
+    if (move_log_incomplete()) {
+        std::fprintf(stderr,
+                     "morvat-replay: \"%s\" not written: the move log lost commands (see above), so it would "
+                     "not replay this game\n",
+                     path);
+        return 1;
+    }
     const move_log_file_result result = write_move_log_file(path);
     if (result.error != 0) {
         std::fprintf(stderr, "morvat-replay: cannot %s \"%s\": %s\n", result.created ? "write" : "create", path,
-                     std::strerror(result.error));
+                     result.reason.c_str());
         return 1;
     }
     return 0;
@@ -359,18 +472,6 @@ int finish_report()
     return 0;
 }
 
-// A GIF that could not be finished is removed, when it is a file of its own (not a device).
-void remove_unfinished_gif(const char* path)
-{
-    if (animation.file != nullptr) {
-        close_gif_animation(&animation);
-    }
-    struct stat info {};
-    if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::remove(path);
-    }
-}
-
 // Replays the log with the pictures asked for; the end position goes to *position.
 int replay(const options& chosen, FILE* file, int64_t* position)
 {
@@ -386,9 +487,8 @@ int replay(const options& chosen, FILE* file, int64_t* position)
         if (status == 0) {
             status = finish_gif(chosen, *position);
         }
-        if (status != 0) {
-            remove_unfinished_gif(chosen.gif);
-        }
+        end_progress();
+        abandon_gif_animation(&animation); // after a failure: an older GIF stays as it was
     }
     if (status == 0 && chosen.png != nullptr) {
         status = write_png_at(chosen, *position);
@@ -398,14 +498,28 @@ int replay(const options& chosen, FILE* file, int64_t* position)
 
 } // namespace
 
+int check_replay_command_line(int argc, char** argv)
+{
+    options chosen;
+    if (const int status = read_options(argc, argv, &chosen)) {
+        return status;
+    }
+    return refuse_output_that_is_the_input(chosen);
+}
+
 int replay_main(int argc, char** argv)
 {
     options chosen;
     if (const int status = read_options(argc, argv, &chosen)) {
         return status;
     }
+    if (const int status = refuse_output_that_is_the_input(chosen)) {
+        return status;
+    }
+    remove_temporary_on_fatal_signals();
     rules_messages = 0;
     rules_output = stderr;
+    drawing_output = stderr;
     int status = 0;
     FILE* file = open_log(chosen, &status);
     if (file == nullptr) {

@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <gif_lib.h>
 
@@ -19,9 +18,25 @@ struct rectangle {
     int32_t x0, y0, x1, y1; // inclusive; empty when x1 < x0
 };
 
-std::string gif_problem(const char* step, int error)
+// giflib's own text, or the system's reason when a write failed (a full disk).
+std::string gif_problem(const gif_animation& gif, const char* step, int error)
 {
+    if (gif.write_error != 0) {
+        return std::string(step) + ": " + std::strerror(gif.write_error);
+    }
     return std::string(step) + ": " + GifErrorString(error);
+}
+
+// giflib hands every byte of the file to this.
+int write_gif_bytes(GifFileType* file, const GifByteType* bytes, int length)
+{
+    auto* gif = static_cast<gif_animation*>(file->UserData);
+    errno = 0;
+    const size_t written = std::fwrite(bytes, 1, static_cast<size_t>(length), gif->out.stream);
+    if (written != static_cast<size_t>(length) && gif->write_error == 0) {
+        gif->write_error = errno != 0 ? errno : EIO;
+    }
+    return static_cast<int>(written);
 }
 
 const uint32_t* row_of(const uint32_t* pixels, int32_t pitch, int32_t y)
@@ -165,10 +180,10 @@ std::string put_frame_header(gif_animation* gif, rectangle r, int32_t transparen
     GifByteType extension[4];
     const size_t length = EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif->file, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_ERROR) {
-        return gif_problem("cannot write a frame's control block", gif->file->Error);
+        return gif_problem(*gif, "cannot write a frame's control block", gif->file->Error);
     }
     if (EGifPutImageDesc(gif->file, r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1, false, own_map) == GIF_ERROR) {
-        return gif_problem("cannot write a frame's descriptor", gif->file->Error);
+        return gif_problem(*gif, "cannot write a frame's descriptor", gif->file->Error);
     }
     return "";
 }
@@ -193,7 +208,7 @@ std::string put_frame_pixels(gif_animation* gif, const uint32_t* pixels, int32_t
             }
         }
         if (EGifPutLine(gif->file, gif->line.data(), width) == GIF_ERROR) {
-            return gif_problem("cannot write a frame's pixels", gif->file->Error);
+            return gif_problem(*gif, "cannot write a frame's pixels", gif->file->Error);
         }
     }
     return "";
@@ -209,16 +224,17 @@ int32_t gif_delay_centiseconds(int32_t milliseconds)
 std::string open_gif_animation(gif_animation* gif, const char* path, int32_t width, int32_t height,
                                int32_t delay_centiseconds, const std::vector<uint32_t>& colours)
 {
-    // Opened here rather than by giflib, which would make the file readable by its owner only.
-    const int descriptor = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (descriptor < 0) {
-        return std::string("cannot create it: ") + std::strerror(errno);
+    // Opened here rather than by giflib, which would make the file readable by its owner only
+    // and write it in place.
+    gif->write_error = 0;
+    if (!open_output_file(&gif->out, path)) {
+        return "cannot create it: " + gif->out.error;
     }
     int error = 0;
-    gif->file = EGifOpenFileHandle(descriptor, &error);
+    gif->file = EGifOpen(gif, write_gif_bytes, &error);
     if (gif->file == nullptr) {
-        close(descriptor);
-        return gif_problem("cannot create it", error);
+        abandon_output_file(&gif->out);
+        return gif_problem(*gif, "cannot create it", error);
     }
     gif->width = width;
     gif->height = height;
@@ -240,7 +256,7 @@ std::string open_gif_animation(gif_animation* gif, const char* path, int32_t wid
     const int screen = EGifPutScreenDesc(gif->file, width, height, 8, 0, map);
     GifFreeMapObject(map);
     if (screen == GIF_ERROR) {
-        return gif_problem("cannot write its screen descriptor", gif->file->Error);
+        return gif_problem(*gif, "cannot write its screen descriptor", gif->file->Error);
     }
     // Loop for ever: application extension NETSCAPE2.0, sub-block 1 with a loop count of 0.
     const GifByteType loop_forever[3] = {1, 0, 0};
@@ -248,7 +264,7 @@ std::string open_gif_animation(gif_animation* gif, const char* path, int32_t wid
         EGifPutExtensionBlock(gif->file, 11, "NETSCAPE2.0") == GIF_ERROR ||
         EGifPutExtensionBlock(gif->file, 3, loop_forever) == GIF_ERROR ||
         EGifPutExtensionTrailer(gif->file) == GIF_ERROR) {
-        return gif_problem("cannot write its loop extension", gif->file->Error);
+        return gif_problem(*gif, "cannot write its loop extension", gif->file->Error);
     }
     return "";
 }
@@ -293,10 +309,36 @@ std::string add_gif_frame(gif_animation* gif, const uint32_t* pixels, int32_t pi
     return problem;
 }
 
-std::string close_gif_animation(gif_animation* gif)
+namespace {
+
+// giflib's end of the file (its trailer), and its memory freed; "" or what failed.
+std::string end_gif_file(gif_animation* gif)
 {
     int error = 0;
     const int closed = EGifCloseFile(gif->file, &error);
     gif->file = nullptr;
-    return closed == GIF_ERROR ? gif_problem("cannot finish it", error) : std::string();
+    return closed == GIF_ERROR ? gif_problem(*gif, "cannot finish it", error) : std::string();
+}
+
+} // namespace
+
+std::string close_gif_animation(gif_animation* gif)
+{
+    const std::string problem = end_gif_file(gif);
+    if (!problem.empty()) {
+        abandon_output_file(&gif->out);
+        return problem;
+    }
+    if (!commit_output_file(&gif->out)) {
+        return "cannot write it: " + gif->out.error;
+    }
+    return "";
+}
+
+void abandon_gif_animation(gif_animation* gif)
+{
+    if (gif->file != nullptr) {
+        end_gif_file(gif);
+    }
+    abandon_output_file(&gif->out);
 }

@@ -5,6 +5,8 @@
 // colour table of its own, which can hold 255 colours besides the transparent one.
 #pragma once
 
+#include "input/output_file.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@ struct GifFileType;
 
 struct gif_animation {
     GifFileType* file = nullptr;
+    output_file out;     // where giflib's bytes go: a temporary beside the GIF
+    int write_error = 0; // errno of the first write that failed
     int32_t width = 0;
     int32_t height = 0;
     int32_t delay_centiseconds = 0;       // how long each frame stays, in 1/100 s
@@ -26,7 +30,7 @@ struct gif_animation {
 // GIF delays are whole hundredths of a second: `milliseconds` rounded to the nearest, halves up.
 int32_t gif_delay_centiseconds(int32_t milliseconds);
 
-// Creates the file: a looping animation of width x height whose frames each stay
+// Starts the file, whole or not at all (see input/output_file.h): a looping animation of width x height whose frames each stay
 // `delay_centiseconds`. `colours` (0xRRGGBB, at most 255 distinct ones used) become the global
 // colour table: the colours most frames are made of. Returns "" or what failed.
 std::string open_gif_animation(gif_animation* gif, const char* path, int32_t width, int32_t height,
@@ -36,5 +40,9 @@ std::string open_gif_animation(gif_animation* gif, const char* path, int32_t wid
 // Returns "" or what failed.
 std::string add_gif_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch);
 
-// Ends the file and closes it (also after a failure). Returns "" or what failed.
+// Ends the file and puts it in place of any older one. Returns "" or what failed; the older
+// file is then as it was.
 std::string close_gif_animation(gif_animation* gif);
+
+// Drops the file after a failure: nothing of it reaches the target.
+void abandon_gif_animation(gif_animation* gif);

@@ -7,12 +7,48 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <sys/stat.h>
 
 std::vector<unsigned char> log_bytes;
 int64_t log_position;
 int64_t snapshot_interval;
 std::vector<game_snapshot> kept_snapshots;
 std::vector<int64_t> lock_positions;
+
+namespace {
+
+std::string too_long(const char* path)
+{
+    return std::string("\"") + path + "\" is longer than a move log can be (" + std::to_string(move_log_limit) +
+           " bytes)";
+}
+
+// The file's bytes into log_bytes, at most move_log_limit + 1 of them; "" or what failed.
+std::string read_bounded(const char* path, FILE* file)
+{
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
+        if (status.st_size > move_log_limit) {
+            return too_long(path); // refused before a byte is read
+        }
+        log_bytes.reserve(static_cast<size_t>(status.st_size));
+    }
+    unsigned char chunk[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (log_bytes.size() + got > static_cast<size_t>(move_log_limit)) {
+            return too_long(path); // a device or a pipe without end (/dev/zero)
+        }
+        log_bytes.insert(log_bytes.end(), chunk, chunk + got);
+    }
+    if (std::ferror(file)) {
+        return std::string("cannot read \"") + path + "\": " + std::strerror(errno);
+    }
+    return "";
+}
+
+} // namespace
 
 std::string read_log_file(const char* path)
 {
@@ -21,19 +57,18 @@ std::string read_log_file(const char* path)
         return std::string("cannot open \"") + path + "\": " + std::strerror(errno);
     }
     log_bytes.clear();
-    unsigned char chunk[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        log_bytes.insert(log_bytes.end(), chunk, chunk + got);
+    std::string problem;
+    try {
+        problem = read_bounded(path, file);
+    } catch (const std::bad_alloc&) {
+        problem = std::string("cannot read \"") + path + "\": not enough memory (" + std::to_string(log_bytes.size()) +
+                  " bytes read)";
     }
-    const int failed = std::ferror(file);
-    const int error = errno;
     std::fclose(file);
-    if (failed) {
-        log_bytes.clear();
-        return std::string("cannot read \"") + path + "\": " + std::strerror(error);
+    if (!problem.empty()) {
+        log_bytes = {};
     }
-    return "";
+    return problem;
 }
 
 int64_t snapshot_interval_for(int64_t log_size)

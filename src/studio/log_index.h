@@ -25,7 +25,9 @@ extern int64_t snapshot_interval;                 // bytes between two kept snap
 extern std::vector<game_snapshot> kept_snapshots; // [k]: the rules at position k * snapshot_interval
 extern std::vector<int64_t> lock_positions;       // the position just after each lock, ascending
 
-// Reads the whole file into log_bytes. Returns "" on success, else why it failed.
+// Reads the whole file into log_bytes. Returns "" on success, else why it failed: it cannot be
+// read, it is longer than a move log can be (move_log_limit bytes; a device without end such as
+// /dev/zero too), or there is not enough memory for it. log_bytes is empty after a failure.
 std::string read_log_file(const char* path);
 
 // Snapshots every this many bytes: at least min_snapshot_interval, and more for a log so long

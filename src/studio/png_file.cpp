@@ -3,6 +3,7 @@
 #include "studio/png_file.h"
 
 #include "draw/screen.h"
+#include "input/output_file.h"
 
 #include <cerrno>
 #include <csetjmp>
@@ -109,22 +110,23 @@ int decode_png(FILE* file, rgb_picture* picture, std::vector<png_byte>* rows, pn
 
 std::string write_png_file(const char* path, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch)
 {
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        return std::string("cannot create it: ") + std::strerror(errno);
+    output_file file;
+    if (!open_output_file(&file, path)) {
+        return "cannot create it: " + file.error;
     }
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     png_failure failure{};
-    const int failed = encode_png(file, pixels, width, height, pitch, row.data(), &failure);
-    const int write_error = std::ferror(file) ? errno : 0;
-    const int close_failed = std::fclose(file);
-    if (failed) {
+    errno = 0;
+    const int failed = encode_png(file.stream, pixels, width, height, pitch, row.data(), &failure);
+    const int write_error = std::ferror(file.stream) ? (errno != 0 ? errno : EIO) : 0;
+    if (failed || write_error != 0) {
+        abandon_output_file(&file);
         // A write that failed (a full disk) ends libpng with a plain "Write Error".
         return write_error != 0 ? std::string("cannot write it: ") + std::strerror(write_error)
                                 : std::string("cannot encode it: ") + failure.message;
     }
-    if (write_error != 0 || close_failed != 0) {
-        return std::string("cannot write it: ") + std::strerror(write_error != 0 ? write_error : errno);
+    if (!commit_output_file(&file)) {
+        return "cannot write it: " + file.error;
     }
     return "";
 }

@@ -49,15 +49,13 @@ const char* find_font_image(const char* program)
 int32_t set_up_position_pictures(const char* font_path)
 {
     compute_playfield_layout();
-    // The font module prints its progress on stdout, as in the game; tools keep stdout for
-    // their reports, so its lines go to stderr here.
-    std::fflush(stdout);
-    const int saved_stdout = dup(STDOUT_FILENO);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    // The tools keep stdout for their own lines: the font's loading lines go to stderr. A block
+    // spawned onto the stack would say "Error: Block in Way" in every picture that shows it;
+    // the picture shows the clash, so the drawing code keeps quiet from here on.
+    drawing_output = stderr;
+    drawing_messages = 1;
     main_font = load_font(font_path);
-    std::fflush(stdout);
-    dup2(saved_stdout, STDOUT_FILENO);
-    close(saved_stdout);
+    drawing_messages = 0;
     font = main_font;
     if (main_font.texture == nullptr || main_font.char_height == 0) {
         std::fprintf(stderr, "cannot load the font image \"%s\"\n", font_path);

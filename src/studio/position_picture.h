@@ -20,8 +20,9 @@ constexpr int32_t title_screen_frames_assumed = 1;
 const char* find_font_image(const char* program);
 
 // Sets up the drawing code for pictures on the current `renderer` and screen size: layout,
-// font (from `font_path`), rainbow palette and square. Returns 0, with a message on stderr,
-// when the font cannot be loaded.
+// font (from `font_path`), rainbow palette and square. The font's loading lines go to stderr,
+// and from then on the drawing code prints nothing (see drawing_messages). Returns 0, with a
+// message on stderr, when the font cannot be loaded.
 int32_t set_up_position_pictures(const char* font_path);
 // Releases the font; call before the renderer goes.
 void finish_position_pictures();

@@ -15,6 +15,7 @@
 #endif
 #include "draw/draw.h"
 #include "game/game.h"
+#include "input/output_file.h"
 #include "studio/last_lock_cost.h"
 #include "studio/log_index.h"
 #include "studio/position_picture.h"
@@ -22,10 +23,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -347,24 +351,34 @@ void play_on()
 
 // ---------------------------------------------------------------- play on from here (B)
 
-// Creates `name` only when no file of that name exists, and writes the first `count` bytes of
-// the log into it. Returns 0, EEXIST when the name is taken, or the errno of what failed.
-int write_log_prefix(const char* name, int64_t count)
+// Writes the first `count` bytes of the log to `name`, whole or not at all, and only where no
+// file of that name exists. Returns 0, EEXIST when the name is taken, or the errno of what
+// failed with the reason in *why.
+int write_log_prefix(const char* name, int64_t count, std::string* why)
 {
-    FILE* file = std::fopen(name, "wbx");
-    if (file == nullptr) {
-        return errno;
+    struct stat status {};
+    if (lstat(name, &status) == 0) {
+        *why = std::strerror(EEXIST);
+        return EEXIST;
+    }
+    output_file file;
+    if (!open_output_file(&file, name)) {
+        *why = file.error;
+        return file.error_number;
     }
     const size_t size = static_cast<size_t>(count);
     errno = 0;
-    int error = std::fwrite(log_bytes.data(), 1, size, file) == size ? 0 : (errno != 0 ? errno : EIO);
-    if (std::fclose(file) != 0 && error == 0) {
-        error = errno != 0 ? errno : EIO;
+    if (std::fwrite(log_bytes.data(), 1, size, file.stream) != size) {
+        const int error = errno != 0 ? errno : EIO;
+        abandon_output_file(&file);
+        *why = std::strerror(error);
+        return error;
     }
-    if (error != 0) {
-        std::remove(name); // half a log would replay to another position
+    if (!commit_new_output_file(&file)) {
+        *why = file.error;
+        return file.error_number; // EEXIST: the name was taken while we wrote
     }
-    return error;
+    return 0;
 }
 
 void say(const char* screen_text, const std::string& stdout_text)
@@ -389,7 +403,8 @@ void write_play_on_log()
 #endif
     const int64_t count = log_position;
     const std::string bytes = "the first " + std::to_string(count) + " bytes of \"" + log_path + "\"";
-    int error = write_log_prefix("imovelog.txt", count);
+    std::string why;
+    int error = write_log_prefix("imovelog.txt", count, &why);
     if (error == 0) {
         char screen[128];
         std::snprintf(screen, sizeof screen, "Wrote imovelog.txt: run %s here to play on from byte %" PRId64,
@@ -402,12 +417,12 @@ void write_play_on_log()
     std::string name;
     for (int32_t attempt = 1; error == EEXIST && attempt <= 100; attempt++) {
         name = "playon-" + std::to_string(count) + (attempt > 1 ? "-" + std::to_string(attempt) : "") + ".txt";
-        error = write_log_prefix(name.c_str(), count);
+        error = write_log_prefix(name.c_str(), count, &why);
     }
     if (error != 0) {
-        const std::string why =
-            std::string("Could not write ") + (name.empty() ? "imovelog.txt" : name) + ": " + std::strerror(error);
-        say(why.c_str(), why);
+        const std::string message =
+            std::string("Could not write ") + (name.empty() ? "imovelog.txt" : name) + ": " + why;
+        say(message.c_str(), message);
         return;
     }
     const std::string screen = "Wrote " + name + " (imovelog.txt exists): copy it to imovelog.txt";
@@ -566,7 +581,13 @@ int open_log()
     note_block_option();
     spawn_block();
     const uint64_t start = SDL_GetPerformanceCounter();
-    index_log();
+    try {
+        index_log();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "morvat-view: not enough memory to index \"%s\" (%" PRId64 " bytes)\n", log_path,
+                     log_size());
+        return 1;
+    }
     std::printf("Opened \"%s\": %" PRId64 " bytes, %zu locks (indexed in %" PRId64 " ms).\n", log_path, log_size(),
                 lock_positions.size(), micros_since(start) / 1000);
     std::fflush(stdout);
@@ -595,12 +616,22 @@ int open_view_window()
 
 } // namespace
 
+int check_view_command_line(int argc, char** argv)
+{
+    log_path = "omovelog.txt";
+    fullscreen_asked = play_at_start = timing_asked = 0;
+    return read_view_options(argc, argv);
+}
+
 int view_main(int argc, char** argv)
 {
     if (const int status = read_view_options(argc, argv)) {
         return status;
     }
     counter_hz = SDL_GetPerformanceFrequency();
+    // A file size limit makes B's write fail with EFBIG, said as a full disk is, instead of
+    // ending the viewer with the log half written beside its name.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (const int status = open_log()) {
         return status;
     }

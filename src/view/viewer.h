@@ -6,6 +6,10 @@
 // at once and the viewer goes on in the page's frames.
 int view_main(int argc, char** argv);
 
+// Reads the command line as view_main does, then stops. Returns 0 or the usage status, 2.
+// (For the command line's fuzz target.)
+int check_view_command_line(int argc, char** argv);
+
 #ifdef __EMSCRIPTEN__
 // B in a page: the page opens the game replaying the log's first `position` bytes (a page has
 // no directory for the game to replay from).

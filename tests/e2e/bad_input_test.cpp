@@ -1,8 +1,8 @@
 // Bad input that cannot hurt: odd frame rates, broken or missing font images, a replay file
 // of random bytes, and log files that are directories or cannot be written. Each case runs
-// the real game, which must say what is wrong, keep running, end with status 0 on Esc and
-// keep the commands it recorded (the harness also fails any run whose output holds a
-// sanitizer report).
+// the real game, which must say what is wrong, keep running, end on Esc (with status 0, or 3
+// when its log could not be written) and keep the commands it recorded (the harness also
+// fails any run whose output holds a sanitizer report).
 #include "harness.h"
 
 #include <gtest/gtest-spi.h>
@@ -103,6 +103,7 @@ struct BadInput {
     // Esc ends it. Without a `check` the log must then hold "ADC"; with one, `check` decides.
     bool play_keys = true;
     std::function<void(GameProcess& game, const TempDir& dir)> check = nullptr;
+    int exit_status = 0; // 3 when "omovelog.txt" could not be written
 };
 
 const std::string kRandomReplay = random_bytes(1 << 20, 20240611);
@@ -176,9 +177,14 @@ std::vector<BadInput> bad_inputs()
          Text::shown,
          true,
          [](GameProcess& game, const TempDir& dir) {
-             EXPECT_TRUE(game.wait_for_output("Failed to create file \"omovelog.txt\".\n", 1s));
+             EXPECT_TRUE(game.wait_for_output(
+                 "Failed to create file \"omovelog.txt\".\n\"omovelog.txt\": Is a directory.\nThe 3 commands of this "
+                 "game are kept in \"unsaved-movelog.txt\" (copy it to imovelog.txt to replay them).\n",
+                 1s));
              EXPECT_TRUE(fs::is_directory(dir.path() / "omovelog.txt"));
-         }},
+             EXPECT_EQ(dir.read("unsaved-movelog.txt"), "ADC");
+         },
+         3},
         {"output log on a full disk",
          {},
          [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "omovelog.txt"); },
@@ -186,11 +192,9 @@ std::vector<BadInput> bad_inputs()
          Text::shown,
          true,
          [](GameProcess& game, const TempDir&) {
-             EXPECT_TRUE(
-                 game.wait_for_output("Failed to write file \"omovelog.txt\": No space left on device. "
-                                      "The move log of this run is incomplete.\n",
-                                      1s));
-         }},
+             EXPECT_TRUE(game.wait_for_output("Failed to write file \"omovelog.txt\": No space left on device.\n", 1s));
+         },
+         3},
         // One byte per frame at 2000 frames per second: the run is ended part-way, and what it
         // recorded must be the start of what the whole file records.
         {"replay file of random bytes",
@@ -251,7 +255,7 @@ TEST(BadInput, IsReportedAndTheGameRunsOnAndKeepsItsLog)
             std::this_thread::sleep_for(2s);
         }
         game.tap(XK_Escape);
-        EXPECT_EQ(game.wait_for_exit(10s), 0);
+        EXPECT_EQ(game.wait_for_exit(10s), c.exit_status);
         if (c.check) {
             c.check(game, dir);
         } else {

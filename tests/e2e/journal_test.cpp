@@ -223,11 +223,10 @@ TEST(RecoveryJournal, StaysWhenTheMoveLogCannotBeWrittenAndIsRecoveredNextTime)
         ASSERT_TRUE(wait_for_board(game, i_lying(2, 4), filled, 3s));
         const std::size_t at_exit = game.mark();
         game.tap(XK_Escape);
-        EXPECT_EQ(game.wait_for_exit(5s), 0);
+        EXPECT_EQ(game.wait_for_exit(5s), 3);
         EXPECT_TRUE(game.wait_for_output(
-            "Failed to write file \"omovelog.txt\": No space left on device. The move log of this run is "
-            "incomplete.\nThe 4 commands of this game are kept in \"unsaved-movelog.txt\" (copy it to "
-            "imovelog.txt to replay them).\n",
+            "Failed to write file \"omovelog.txt\": No space left on device.\nThe 4 commands of this game are "
+            "kept in \"unsaved-movelog.txt\" (copy it to imovelog.txt to replay them).\n",
             1s, at_exit));
     }
     EXPECT_EQ(dir.read(kJournal), "SSSA");

@@ -257,7 +257,8 @@ TEST(ReplayFile, QuittingInTheMiddleOfAReplayWritesTheCommandsCarriedOutSoFar)
     EXPECT_EQ(dir.read("imovelog.txt"), input);
 }
 
-TEST(ReplayFile, AnOutputFileThatCannotBeWrittenIsReportedAndTheGameStillEndsNormally)
+// The game still ends through its shutdown; the status says the log is not there.
+TEST(ReplayFile, AnOutputFileThatCannotBeWrittenIsReportedAndTheGameEndsWithStatus3)
 {
     struct Case {
         const char* name;
@@ -281,7 +282,7 @@ TEST(ReplayFile, AnOutputFileThatCannotBeWrittenIsReportedAndTheGameStillEndsNor
         ASSERT_TRUE(game.wait_for_output(kEndMessages, 3s)); // three commands to write
         const std::size_t at_exit = game.mark();
         game.tap(XK_Escape);
-        EXPECT_EQ(game.wait_for_exit(5s), 0);
+        EXPECT_EQ(game.wait_for_exit(5s), 3);
         EXPECT_TRUE(game.wait_for_output(c.message, 1s, at_exit));
     }
 }

@@ -4,7 +4,8 @@
 //
 // An input that starts with '-' begins with the game's block options, separated by blanks and
 // ended by a zero byte ("-tgirl\0SSS..."); the rest, or a whole input that does not start
-// with '-', is the move log. Built and run by tools/fuzz-smoke.sh.
+// with '-', is the move log. Built and run by tools/fuzz.sh.
+#include "fuzz_check.h"
 #include "game/game.h"
 #include "input/input.h"
 
@@ -15,13 +16,6 @@
 #include <vector>
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok) {
-        __builtin_trap();
-    }
-}
 
 // Takes the block options off the front of the input and starts the game with them.
 std::vector<unsigned char> start_game(const uint8_t* data, size_t size)
@@ -46,7 +40,7 @@ std::vector<unsigned char> start_game(const uint8_t* data, size_t size)
     return std::vector<unsigned char>(data + log_start, data + size);
 }
 
-bool is_block_colour(int32_t v)
+MORVAT_FUZZ_CHECKER bool is_block_colour(int32_t v)
 {
     for (const block_type_info& type : block_types) {
         if (type.color == v) {
@@ -56,7 +50,7 @@ bool is_block_colour(int32_t v)
     return false;
 }
 
-bool block_is_whole(const block& b)
+MORVAT_FUZZ_CHECKER bool block_is_whole(const block& b)
 {
     if (b.id == 0 && b.color == 0) {
         return false;
@@ -75,7 +69,7 @@ struct cycle_at_start {
     int32_t type, count;
 };
 
-void check_state(cycle_at_start cycle, int32_t bytes_done)
+MORVAT_FUZZ_CHECKER void check_state(cycle_at_start cycle, int32_t bytes_done)
 {
     // The active block is a real block with every occupied cell inside the playfield.
     check(block_is_whole(main_block));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # morvat-replay's options on the recorded games of tests/data, without an X server:
 #   replay_tool.sh MORVAT_REPLAY GROUP
-# GROUP is one of: pieces, at, usage, stderr, png, gif (each a ctest test of its own).
+# GROUP is one of: pieces, at, usage, stderr, png, gif, files (each a ctest test of its own).
 set -uo pipefail
 replay=$(readlink -f "$1")
 group=$2
@@ -233,6 +233,17 @@ check_stderr() {
   grep -q "Move log full" "$work/out" && fail "the notice is on stdout"
   [ "$(head -n 1 "$work/out")" = "score 0" ] || fail "the report does not come first on stdout: $(head -n 2 "$work/out")"
   [ "$(report_value move_count)" = 16777216 ] || fail "move_count $(report_value move_count)"
+
+  # The log it would write with -o lacks the commands that were not recorded, so it would not
+  # replay the game: it is not written, the older file stays, and the status says so.
+  printf 'the older log' >"$work/older.log"
+  status=0
+  (ulimit -v $((size_kb + 8192)) && exec "$replay" -o "$work/older.log" "$work/long.log") >"$work/out" 2>"$work/err" ||
+    status=$?
+  err=$(cat "$work/err")
+  expect_status 1 "-o of a replay whose move log lost commands"
+  grep -q "\"$work/older.log\" not written: the move log lost commands" "$work/err" || fail "-o without memory: \"$err\""
+  [ "$(cat "$work/older.log")" = "the older log" ] || fail "-o without memory changed the older file"
 }
 
 # PNGs are drawn with no display at all, at either size, and their errors are reported.
@@ -311,6 +322,154 @@ check_gif() {
   "$replay" -at 50 -png "$work/p50.png" "$log" >/dev/null 2>&1
   /usr/bin/python3 "$here/check_gif.py" "$work/part.gif" 500 "$work/p0.png" "$work/p25.png" "$work/p46.png" \
     "$work/p50.png" || fail "-at 50 -gif"
+  # -every 2: the start, the second lock (of three) and the end.
+  "$replay" -every 2 -gif "$work/every.gif" "$log" >/dev/null 2>&1 || fail "-every 2 -gif failed"
+  "$replay" -png "$work/p70.png" "$log" >/dev/null 2>&1
+  /usr/bin/python3 "$here/check_gif.py" "$work/every.gif" 500 "$work/p0.png" "$work/p46.png" "$work/p70.png" ||
+    fail "-every 2 -gif"
+
+  # On a terminal the GIF shows how far it has come on stderr, and ends at 100%; elsewhere
+  # stderr has no such line (the runs above).
+  printf 'S%.0s' $(seq 400) >"$work/s400.log"
+  script -qec "'$replay' -gif '$work/tty.gif' '$work/s400.log' >/dev/null" "$work/typescript" >/dev/null ||
+    fail "-gif on a terminal failed: $(cat "$work/typescript")"
+  grep -qF "morvat-replay: -gif: byte 400 of 400 (100%), " "$work/typescript" ||
+    fail "-gif on a terminal showed no progress: $(cat "$work/typescript")"
+}
+
+# The names in a directory, one line: no temporary may be left beside an output.
+names_in() {
+  (cd "$1" && ls -A | tr '\n' ' ')
+}
+
+# Outputs that are FILE itself, by any name: refused as usage errors before anything is written.
+check_same_file() {
+  local log="$work/same.log"
+  cp "$data/holds_and_clear.log" "$log"
+  ln "$log" "$work/other-name.log"
+  local -a cases=("-o $log" "-png $log" "-gif $log" "-gif $work/other-name.log" "-o $work/./same.log")
+  for case in "${cases[@]}"; do
+    # shellcheck disable=SC2086
+    run $case "$log"
+    expect_status 2 "$case FILE"
+    grep -qF "is the same file as FILE" "$work/err" || fail "$case FILE: stderr \"$err\""
+    cmp -s "$log" "$data/holds_and_clear.log" || fail "$case FILE changed FILE"
+  done
+}
+
+# A disk that fills up, made by a file size limit (which runs everywhere): -o, -png and -gif
+# fail with status 1, say why, and leave the older file as it was and nothing beside it.
+check_file_size_limit() {
+  local out="$work/limited"
+  mkdir "$out"
+  printf 'S%.0s' $(seq 2000) >"$work/s2000.log"
+  local -a cases=("-o old.log 1000 $work/s2000.log" "-png old.png 10000 $data/holds_and_clear.log"
+    "-gif old.gif 10000 $data/holds_and_clear.log")
+  for case in "${cases[@]}"; do
+    local option name limit input
+    read -r option name limit input <<<"$case"
+    printf 'the older %s' "$name" >"$out/$name"
+    status=0
+    prlimit --fsize="$limit" "$replay" "$option" "$out/$name" "$input" >/dev/null 2>"$work/err" || status=$?
+    err=$(cat "$work/err")
+    expect_status 1 "$option $name beyond the file size limit"
+    grep -qF "File too large" "$work/err" || fail "$option beyond the limit: stderr \"$err\""
+    [ "$(cat "$out/$name")" = "the older $name" ] || fail "$option beyond the limit changed the older file"
+    [ "$(names_in "$out")" = "$name " ] || fail "$option beyond the limit left $(names_in "$out")"
+    rm -f "$out/$name"
+  done
+}
+
+# The same on a real full disk: a small tmpfs in a mount namespace of its own, where the machine
+# allows one (the checks run inside it, since its files go with it).
+check_full_tmpfs() {
+  local -a namespace=()
+  if unshare -m true 2>/dev/null; then
+    namespace=(unshare -m)
+  elif unshare -rm true 2>/dev/null; then
+    namespace=(unshare -rm)
+  else
+    echo "SKIPPED: no mount namespace for a small tmpfs here (the file size limit covers the same faults)"
+    return
+  fi
+  mkdir "$work/disk"
+  "${namespace[@]}" bash -s "$replay" "$data/default_seed9_generated.log" "$work/disk" >"$work/tmpfs.out" 2>&1 <<'INSIDE'
+replay=$1 log=$2 disk=$3
+if ! mount -t tmpfs -o size=256k tmpfs "$disk"; then
+  echo "SKIPPED: no tmpfs can be mounted here"
+  exit 0
+fi
+cd "$disk" || exit 1
+for name in old.png old.gif old.log; do printf 'the older %s' "$name" >"$name"; done
+head -c 1000000 /dev/zero >filler 2>/dev/null # fills the disk
+for case in "-png old.png" "-gif old.gif" "-o old.log"; do
+  set -- $case
+  status=0
+  "$replay" "$1" "$2" "$log" >/dev/null 2>../tmpfs.err || status=$? # not on the full disk
+  [ "$status" -eq 1 ] || echo "FAIL: $case on a full disk: status $status"
+  grep -q "No space left on device" ../tmpfs.err || echo "FAIL: $case on a full disk: $(cat ../tmpfs.err)"
+  [ "$(cat "$2")" = "the older $2" ] || echo "FAIL: $case on a full disk changed the older file"
+done
+[ "$(ls -A | tr '\n' ' ')" = "filler old.gif old.log old.png " ] || echo "FAIL: left behind: $(ls -A)"
+echo "tmpfs checks done"
+INSIDE
+  cat "$work/tmpfs.out"
+  grep -q "^SKIPPED" "$work/tmpfs.out" && return
+  grep -q "^tmpfs checks done$" "$work/tmpfs.out" || fail "the tmpfs checks did not run"
+  while IFS= read -r line; do fail "${line#FAIL: }"; done < <(grep '^FAIL: ' "$work/tmpfs.out")
+}
+
+# A GIF interrupted part way: the older file stays, no temporary is left, and the program ends
+# as the signal ends it.
+check_interrupted_gif() {
+  local out="$work/interrupted"
+  mkdir "$out"
+  printf 'S%.0s' $(seq 2000) >"$work/long.log" # about 1,900 locks: a GIF that takes a while
+  printf 'the older gif' >"$out/game.gif"
+  # A background job of a script starts with SIGINT ignored; env gives it its default back.
+  env --default-signal=INT "$replay" -gif "$out/game.gif" "$work/long.log" >/dev/null 2>&1 &
+  local pid=$!
+  temporary_has_frames() { [ -n "$(find "$out" -name '.game.gif.*' -size +100k)" ]; }
+  wait_for_state 60 temporary_has_frames || fail "no temporary GIF grew beside game.gif"
+  kill -INT "$pid"
+  status=0
+  wait "$pid" || status=$?
+  expect_status 130 "-gif interrupted by SIGINT"
+  [ "$(cat "$out/game.gif")" = "the older gif" ] || fail "the interrupted GIF replaced the older one"
+  [ "$(names_in "$out")" = "game.gif " ] || fail "the interrupted GIF left $(names_in "$out")"
+}
+
+# The tools print only their own lines: a block spawned onto the stack says "Error: Block in
+# Way" in the game, never in the report, the lock table or the pictures' runs.
+check_only_own_lines() {
+  printf 'S%.0s' $(seq 300) >"$work/topped.log" # tops out after about 60 locks
+  run -pieces -gif "$work/topped.gif" "$work/topped.log"
+  expect_status 0 "-pieces -gif of a topped-out stack"
+  [ "$(printf '%s\n' "$out" | tail -n +2 | grep -vc '^[0-9]')" -eq 0 ] ||
+    fail "-pieces -gif printed other lines: $(printf '%s\n' "$out" | grep -v '^[0-9]' | sort | uniq -c)"
+  run -png "$work/topped.png" "$work/topped.log"
+  expect_status 0 "-png of a topped-out stack"
+  [ "$(printf '%s\n' "$out" | wc -l)" -eq 27 ] || fail "the report has other lines: $(printf '%s\n' "$out" | sort | uniq -c)"
+  [ "$(grep -vc -e '^Loading font: ' -e '^texture width==' -e '^Size of loaded font' "$work/err")" -eq 0 ] ||
+    fail "stderr holds more than the font's lines: $err"
+}
+
+# A log no move log can be is refused before a byte is carried out.
+check_too_long() {
+  truncate -s 2147483648 "$work/huge.log"
+  run "$work/huge.log"
+  expect_status 1 "a log of 2^31 bytes"
+  grep -qF "is longer than a move log can be (2147483647 bytes)" "$work/err" || fail "huge log: stderr \"$err\""
+  [ -z "$out" ] || fail "huge log: stdout \"$out\""
+}
+
+check_files() {
+  check_same_file
+  check_file_size_limit
+  check_full_tmpfs
+  check_interrupted_gif
+  check_only_own_lines
+  check_too_long
 }
 
 case "$group" in
@@ -320,6 +479,7 @@ usage) check_usage ;;
 stderr) check_stderr ;;
 png) check_png ;;
 gif) check_gif ;;
+files) check_files ;;
 *)
   echo "unknown group $group"
   exit 2

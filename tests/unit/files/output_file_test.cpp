@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,26 @@ TEST_F(OutputFile, AFifoWithAReaderAndALinkAreWrittenWhereTheyLead)
     ASSERT_TRUE(write_whole_file((dir / "link.log").c_str(), "new", 3, &error)) << error;
     EXPECT_TRUE(fs::is_symlink(dir / "link.log"));
     EXPECT_EQ(read(dir / "real.log"), "new");
+}
+
+// The viewer's B never replaces a file: a name taken while the log was written stays as it is.
+TEST_F(OutputFile, ANewFileTakesItsNameOnlyWhileNoFileHasIt)
+{
+    const fs::path log = dir / "imovelog.txt";
+    output_file file;
+    ASSERT_TRUE(open_output_file(&file, log.c_str())) << file.error;
+    std::fputs("SSS", file.stream);
+    ASSERT_TRUE(commit_new_output_file(&file)) << file.error;
+    EXPECT_EQ(read(log), "SSS");
+
+    const fs::path taken = dir / "playon-3.txt";
+    ASSERT_TRUE(open_output_file(&file, taken.c_str())) << file.error;
+    std::fputs("SSS", file.stream);
+    write(taken, "another game's"); // appears while the log is written
+    EXPECT_FALSE(commit_new_output_file(&file));
+    EXPECT_EQ(file.error_number, EEXIST);
+    EXPECT_EQ(read(taken), "another game's");
+    EXPECT_EQ(names(), (std::vector<std::string>{"imovelog.txt", "playon-3.txt"}));
 }
 
 TEST_F(OutputFile, SameFileGoesByIdentityNotByName)
