@@ -6,6 +6,9 @@
 // at once and the viewer goes on in the page's frames.
 int view_main(int argc, char** argv);
 
+// The bar's status line for the position shown: byte, piece, play and speed, the last lock's cost.
+const char* view_status_line();
+
 #ifdef __EMSCRIPTEN__
 // B in a page: the page opens the game replaying the log's first `position` bytes (a page has
 // no directory for the game to replay from).

@@ -217,6 +217,27 @@ export class Page {
     }
   }
 
+  // The window as a phone's or a laptop's: its size in CSS pixels, its pixel ratio, and touch.
+  async emulate({ width, height, ratio = 1, touch = false }) {
+    await this.send("Emulation.setDeviceMetricsOverride",
+                    { width, height, deviceScaleFactor: ratio, mobile: touch, screenWidth: width, screenHeight: height });
+    await this.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: touch ? 5 : 1 });
+  }
+
+  // A finger's tap at (x, y) in CSS pixels of the viewport.
+  async tap(x, y) {
+    const point = { x, y, radiusX: 4, radiusY: 4, force: 1, id: 1 };
+    await this.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+    await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  }
+
+  // The middle of the element `selector` in the viewport, scrolled into view first.
+  async centre(selector) {
+    return this.eval(`(() => { const e = document.querySelector(${JSON.stringify(selector)});
+      e.scrollIntoView({ block: "nearest" }); const r = e.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+  }
+
   // The canvas's pixels as shown, `height` rows from its top, as {width, height, data (RGBA)}.
   async canvasPixels(height) {
     const box = await this.eval(`(() => { const r = document.getElementById("canvas").getBoundingClientRect();
