@@ -173,7 +173,6 @@
                        "to start its replay, then play on from where it ends.";
     note.hidden = false;
   }
-  page.checkWebGL();
   page.watchFiles(blocks);
   showCommands();
   page.offerButtons(document.getElementById("buttons-toggle"), page.touchScreen());

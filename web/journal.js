@@ -204,7 +204,8 @@ const MorvatJournal = (() => {
       return;
     }
     watched.add(otherTab);
-    navigator.locks.request(lockPrefix + otherTab, () => {
+    // Taken and given back at once: the list is made once this tab holds it no more.
+    navigator.locks.request(lockPrefix + otherTab, () => {}).then(() => {
       watched.delete(otherTab);
       if (api.onTabGone) {
         api.onTabGone();

@@ -182,9 +182,11 @@ const MorvatPage = (() => {
     const stage = document.getElementById("stage");
     const area = stage.parentElement;
     const ratio = window.devicePixelRatio || 1;
-    const besideWidth = beside && getComputedStyle(beside).display !== "none" ? beside.offsetWidth + 8 : 0;
-    const below = keepInView.filter((e) => e && !e.hidden && e.offsetParent !== null)
-      .reduce((sum, e) => sum + e.offsetHeight + 6, 0);
+    const shows = (e) => e && !e.hidden && e.offsetParent !== null;
+    const side = shows(beside) && getComputedStyle(area).flexDirection === "row" ? beside : null;
+    const besideWidth = side ? side.offsetWidth + 8 : 0;
+    const below = keepInView.filter((e) => shows(e) && e !== side).reduce((sum, e) => sum + e.offsetHeight + 6, 0);
+    stage.style.marginTop = "0px";
     const top = stage.getBoundingClientRect().top + window.scrollY;
     const roomWidth = area.clientWidth - besideWidth;
     const roomHeight = Math.max(120, window.innerHeight - top - below - 4);
@@ -321,9 +323,12 @@ const MorvatPage = (() => {
 
   // ------------------------------------------------------------ the program
 
+  // Once the program has made its renderer: the canvas holds SDL's WebGL context, or, in a
+  // browser without WebGL, the 2D context of SDL's software renderer. (Asking the canvas costs
+  // nothing; a probe canvas of our own would make a second WebGL context at start.)
   function checkWebGL() {
-    const probe = document.createElement("canvas");
-    if (!probe.getContext("webgl") && !probe.getContext("experimental-webgl")) {
+    const canvas = document.getElementById("canvas");
+    if (!canvas.getContext("webgl") && !canvas.getContext("experimental-webgl")) {
       problem("This browser gives no WebGL: the picture is drawn without it, more slowly.");
     }
   }
@@ -365,7 +370,7 @@ const MorvatPage = (() => {
           }
         },
       },
-      hooks,
+      { ...hooks, postRun: [checkWebGL, ...(hooks.postRun || [])] },
     );
     const tag = document.createElement("script");
     tag.src = script;
@@ -395,26 +400,28 @@ const MorvatPage = (() => {
         location.reload();
       }
     });
-    window.addEventListener("load", async () => {
+    // After the load, when the page is idle: the files it fetches never compete with the first frames.
+    const whenIdle = (f) => (window.requestIdleCallback ? requestIdleCallback(f, { timeout: 3000 }) : setTimeout(f, 500));
+    window.addEventListener("load", () => whenIdle(async () => {
       try {
         const registration = await navigator.serviceWorker.register("service-worker.js");
+        // A new build, fetched when this page or an earlier one asked: waiting, or still coming.
+        const follow = (worker) => worker && worker.addEventListener("statechange", () => {
+          if (worker.state === "installed" && navigator.serviceWorker.controller) {
+            offerNewVersion(worker);
+          }
+        });
         if (registration.waiting && navigator.serviceWorker.controller) {
           offerNewVersion(registration.waiting);
         }
-        registration.addEventListener("updatefound", () => {
-          const worker = registration.installing;
-          worker.addEventListener("statechange", () => {
-            if (worker.state === "installed" && navigator.serviceWorker.controller) {
-              offerNewVersion(worker);
-            }
-          });
-        });
+        follow(registration.installing);
+        registration.addEventListener("updatefound", () => follow(registration.installing));
         await navigator.serviceWorker.ready;
         state.offlineReady = true;
       } catch (error) {
         console.warn(`The site is not kept for offline play: ${error && error.message}`);
       }
-    });
+    }));
   }
 
   // A link edited in the address bar opens anew.
@@ -425,6 +432,6 @@ const MorvatPage = (() => {
   keepSiteOffline();
 
   return { state, problem, print, encode, decode, readLink, readBlocks, readFps, readLog, linkTo, openFile,
-           watchFiles, checkWebGL, start, keepPictureFitted, keepKeysForPicture, pressKey, makeButtons, touchScreen,
+           watchFiles, start, keepPictureFitted, keepKeysForPicture, pressKey, makeButtons, touchScreen,
            offerButtons };
 })();

@@ -80,7 +80,6 @@
     document.getElementById("canvas").focus({ preventScroll: true });
   }
 
-  page.checkWebGL();
   page.watchFiles(blocks);
   const pad = document.getElementById("pad");
   page.makeButtons(viewKeys, () => pad);

@@ -12,7 +12,7 @@ import { Browser } from "./cdp.mjs";
 import { readPng, differences } from "./png.mjs";
 import { serveSite } from "./serve.mjs";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -488,17 +488,23 @@ test("keys reach the game only from the picture; Tab and Enter work the page; Ne
     await startGame(page);
     check(await page.eval(`document.activeElement.id`) === "canvas", "the picture has not the focus at start");
     await page.key("s");
-    // Tab goes through the controls; keys on them stay out of the game.
-    let focused = "";
-    for (let tabs = 0; tabs < 20 && focused !== "end-game"; tabs++) {
-      await page.key("Tab");
-      focused = await page.eval("document.activeElement.id || document.activeElement.tagName");
-      if (focused !== "end-game") {
-        await page.key("a");
-        await page.key("d");
-      }
+    // Tab and Shift-Tab go through the controls; keys on them stay out of the game.
+    const focused = () => page.eval("document.activeElement.id");
+    const tab = async (shift, want) => {
+      await page.key("Tab", "press", shift ? 8 : 0);
+      check(await focused() === want, `${shift ? "Shift-" : ""}Tab went to "${await focused()}", not "${want}"`);
+    };
+    await tab(false, "end-game");
+    await tab(false, "buttons-toggle");
+    for (const key of ["a", "d", "ArrowLeft", "s"]) {
+      await page.key(key);
     }
-    check(focused === "end-game", "Tab never reached End game");
+    await tab(false, "file");
+    for (const key of ["a", "d", "s", "x"]) {
+      await page.key(key);
+    }
+    await tab(true, "buttons-toggle");
+    await tab(true, "end-game");
     await page.key("d");
     await page.key("Enter");
     await page.waitFor("morvatState.over", 30000, "Enter on End game to end the game");
@@ -558,8 +564,11 @@ test("nothing lost: a reload right after 3 commands, and a tab closed while anot
   }
 });
 
-test("after one visit the game and the viewer start and play offline", async () => {
-  const server = await serveSite(siteDir);
+test("after one visit the game and the viewer play offline; a new build is offered, then taken", async () => {
+  // A copy of the site, so that a new build can be made of it.
+  const copy = mkdtempSync(join(tmpdir(), "morvat-site-"));
+  cpSync(siteDir, copy, { recursive: true });
+  const server = await serveSite(copy);
   const site = server.address;
   const browser = await Browser.launch();
   try {
@@ -569,8 +578,22 @@ test("after one visit the game and the viewer start and play offline", async () 
     check(manifest.display === "standalone" && manifest.icons.some((i) => i.purpose === "maskable") &&
           manifest.icons.some((i) => i.sizes === "192x192") && manifest.icons.some((i) => i.sizes === "512x512"),
           `the manifest: ${JSON.stringify(manifest).slice(0, 200)}`);
-    const caches = await first.eval("caches.keys()");
-    check(caches.length === 1 && /^morvat-quob-[0-9a-f]{16}$/.test(caches[0]), `caches: ${caches}`);
+    const cacheNames = () => first.eval("caches.keys()");
+    const before = await cacheNames();
+    check(before.length === 1 && /^morvat-quob-[0-9a-f]{16}$/.test(before[0]), `caches: ${before}`);
+    // A new build: the page says so, and its button brings it in, in a cache of its own.
+    const worker = join(copy, "service-worker.js");
+    writeFileSync(worker, readFileSync(worker, "utf8").replace(/const siteHash = "[0-9a-f]+"/, 'const siteHash = "00000000000000aa"'));
+    await first.reload();
+    await first.waitFor(`morvatState.newVersion && !document.getElementById("new-version").hidden`, 60000,
+                        "the new version offered");
+    const reloaded = first.waitForEvent("Page.loadEventFired", 60000);
+    await first.eval(`document.querySelector("#new-version button").click()`);
+    await reloaded;
+    await first.waitFor("morvatState.offlineReady", 60000, "the new build in charge");
+    const after = await cacheNames();
+    check(after.length === 1 && after[0] === "morvat-quob-00000000000000aa", `caches after the update: ${after}`);
+    // Offline: the network is off, and the server gone.
     await first.send("Network.enable");
     await first.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     server.close();
@@ -589,6 +612,7 @@ test("after one visit the game and the viewer start and play offline", async () 
   } finally {
     server.close();
     await browser.close();
+    rmSync(copy, { recursive: true, force: true });
   }
 });
 

@@ -112,9 +112,9 @@ export class Browser {
   }
 }
 
-const keyCodes = { Enter: 13, Escape: 27, " ": 32, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39,
+const keyCodes = { Tab: 9, Enter: 13, Escape: 27, " ": 32, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39,
                    ArrowDown: 40, "[": 219, "]": 221, ",": 188, ".": 190 };
-const codes = { Enter: "Enter", Escape: "Escape", " ": "Space", End: "End", Home: "Home", ArrowLeft: "ArrowLeft",
+const codes = { Tab: "Tab", Enter: "Enter", Escape: "Escape", " ": "Space", End: "End", Home: "Home", ArrowLeft: "ArrowLeft",
                 ArrowUp: "ArrowUp", ArrowRight: "ArrowRight", ArrowDown: "ArrowDown", "[": "BracketLeft",
                 "]": "BracketRight", ",": "Comma", ".": "Period" };
 
@@ -204,11 +204,13 @@ export class Page {
                        `the line "${line}"`);
   }
 
-  async key(name, type = "press") {
+  // A key's press and release (`type` "down" or "up" for one of them); `modifiers` as the
+  // protocol has them (8: Shift).
+  async key(name, type = "press", modifiers = 0) {
     const keyCode = keyCodes[name] ?? name.toUpperCase().charCodeAt(0);
     const code = codes[name] ?? (/^[a-z]$/i.test(name) ? `Key${name.toUpperCase()}` : `Digit${name}`);
     const text = name.length === 1 ? name : name === "Enter" ? "\r" : undefined;
-    const event = { key: name, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+    const event = { key: name, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode, modifiers };
     if (type !== "up") {
       await this.send("Input.dispatchKeyEvent", { type: text ? "keyDown" : "rawKeyDown", text, ...event });
     }
