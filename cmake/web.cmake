@@ -62,7 +62,7 @@ endforeach()
 set(site_icon_commands
   "icon-192.png|192"
   "icon-512.png|512"
-  "icon-maskable-512.png|-maskable;512"
+  "icon-maskable-512.png|-maskable|512"
   "icon.svg|-svg")
 foreach(icon_command ${site_icon_commands})
   string(REPLACE "|" ";" icon_command "${icon_command}")

@@ -72,15 +72,34 @@ void reset_for_new_game()
     move_log_pending = 1;
 }
 
+// The keys still waiting in SDL's queue are the player's last commands: when the page is about
+// to end the game or to lose the tab, the game's frame runs now, as the next display refresh
+// would run it, so that they reach the log and the journal.
+void take_waiting_keys()
+{
+    if (current_screen == screen::game && SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP)) {
+        run_page_frame();
+    }
+}
+
 } // namespace
 
 // The page's "End game" button: Esc's way out, from whichever screen is up (on the title
-// screen, as a signal there does on the desktop: no game, an empty log).
+// screen, as a signal there does on the desktop: no game, an empty log). Keys pressed before
+// it are carried out first, as Esc comes after them.
 extern "C" EMSCRIPTEN_KEEPALIVE void morvat_end_game()
 {
+    take_waiting_keys();
     if (current_screen != screen::over) {
         end_game();
     }
+}
+
+// The tab is being hidden or closed: the journal gets the waiting keys' commands before the
+// page writes it away.
+extern "C" EMSCRIPTEN_KEEPALIVE void morvat_take_waiting_keys()
+{
+    take_waiting_keys();
 }
 
 // The page's "New game" button, once a game has ended: the title screen first, as at start.
@@ -114,16 +133,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void morvat_press_key(const char* key_name)
     key.type = SDL_KEYUP;
     key.key.state = SDL_RELEASED;
     SDL_PushEvent(&key);
-}
-
-// The tab is being hidden or closed: keys still waiting in SDL's queue would be lost with it,
-// so the game's frame runs now, as the next display refresh would run it, and the journal gets
-// their commands before the page writes it away.
-extern "C" EMSCRIPTEN_KEEPALIVE void morvat_take_waiting_keys()
-{
-    if (current_screen == screen::game && SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP)) {
-        run_page_frame();
-    }
 }
 
 // What a screen reader says of the game: the panel's figures and the last command's caption.

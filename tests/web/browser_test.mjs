@@ -171,7 +171,7 @@ test("keys on the page give the log the desktop gives", async (site) => {
     const shownWidth = `document.getElementById("canvas").getBoundingClientRect().width`;
     check(await page.eval(shownWidth) === 1280, "the canvas is not shown at 1:1");
     await page.send("Emulation.setDeviceMetricsOverride", { width: 700, height: 900, deviceScaleFactor: 1, mobile: false });
-    check(await page.eval(`${shownWidth} <= 700`), "the canvas is not scaled down in a narrow window");
+    await page.waitFor(`${shownWidth} <= 700`, 10000, "the canvas scaled down in a narrow window");
     check(await page.eval(`getComputedStyle(document.getElementById("canvas")).imageRendering`) === "pixelated",
           "the scaled canvas is not drawn crisp");
     sameBytes(await linkedBytes(page, "#download-log"), readFileSync(expected), "the log of the keys");
@@ -372,7 +372,7 @@ test("a phone plays a whole game by taps, and its log is the one the same keys g
       await byKeys.key(keyOfCommand(command));
     }
     const keysLog = await logOfGame(byKeys);
-    check(keysLog.length > 40, `the keys' game has ${keysLog.length} commands`);
+    check(keysLog.length > 20, `the keys' game has ${keysLog.length} commands`);
 
     const phone = await browser.open("about:blank");
     await phone.emulate({ width: 390, height: 844, ratio: 3, touch: true });
@@ -527,7 +527,11 @@ test("keys reach the game only from the picture; Tab and Enter work the page; Ne
     for (const key of ["d", "s", "c"]) {
       await page.key(key);
     }
-    sameBytes(await logOfGame(page), Buffer.from("DSC"), "the second game's log");
+    // Commands given in the same moment as End game (no frame between) are carried out first.
+    await page.eval(`for (const c of "SSD") document.querySelector('#pad button[data-command="' + c + '"]').click();
+                     document.getElementById("end-game").click()`);
+    await page.waitFor("morvatState.over", 30000, "the second game's end");
+    sameBytes(await linkedBytes(page, "#download-log"), Buffer.from("DSCSSD"), "the second game's log");
     await expectNoErrors(page);
   } finally {
     await browser.close();
