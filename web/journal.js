@@ -93,8 +93,12 @@ const MorvatJournal = (() => {
 
   // The tab is hidden or going: the keys not yet taken, then the whole journal, synchronously.
   function writeBeforeHiding() {
-    if (api.beforeHide) {
-      api.beforeHide();
+    try {
+      if (api.beforeHide) {
+        api.beforeHide();
+      }
+    } catch (error) {
+      console.warn(`The keys waiting as the tab went could not be taken: ${error && error.message}`);
     }
     if (!game || game.stored === game.version || game.stashed === game.version) {
       return;

@@ -47,7 +47,7 @@
   const viewKeys = [
     { command: "previous-lock", keys: ["Left"], label: "\u21e4 Lock", name: "Back to the previous lock" },
     { command: "step-back", keys: [","], label: "\u2190 Byte", name: "One byte back" },
-    { command: "play", keys: ["Space"], label: "Play / pause", name: "Play or pause" },
+    { command: "play", keys: ["Space"], label: "Play / pause", name: "Play / pause" },
     { command: "step-forward", keys: ["."], label: "Byte \u2192", name: "One byte forward" },
     { command: "next-lock", keys: ["Right"], label: "Lock \u21e5", name: "On to the next lock" },
     { command: "start", keys: ["Home"], label: "Start", name: "To the start" },

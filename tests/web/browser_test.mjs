@@ -422,7 +422,8 @@ function checkInView(what, seen) {
   for (const [selector, box] of seen.shown) {
     check(inside(box), `${what}: ${selector} ${JSON.stringify(box)} is not in view`);
   }
-  const whole = (v) => Math.abs(v * seen.ratio - Math.round(v * seen.ratio)) < 0.01;
+  // Layout keeps 1/64 of a CSS pixel; painting puts the edges on the nearest device pixel.
+  const whole = (v) => Math.abs(v * seen.ratio - Math.round(v * seen.ratio)) < seen.ratio / 64 + 0.001;
   check(whole(c.left) && whole(c.top) && whole(c.width) && whole(c.height),
         `${what}: the picture ${JSON.stringify(c)} is not on whole device pixels (ratio ${seen.ratio})`);
 }
@@ -447,7 +448,9 @@ test("the picture and the controls stay in view in any window; the wheel scrolls
       await game.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
       const seen = await layout(game, selectors);
       checkInView(`the game at ${what}`, seen);
-      check(Math.abs(seen.canvas.width * 9 - seen.canvas.height * 16) < 0.01, `${what}: not 16:9 ${seen.canvas.width} x ${seen.canvas.height}`);
+      const device = (v) => Math.round(v * seen.ratio);
+      check(device(seen.canvas.width) * 9 === device(seen.canvas.height) * 16,
+            `${what}: not 16:9 ${seen.canvas.width} x ${seen.canvas.height}`);
       if (size.width === 844) {
         const pad = seen.shown.find(([s]) => s === "#pad-main")[1];
         check(pad.left >= seen.canvas.right, `${what}: the buttons are not beside the picture`);
@@ -471,8 +474,7 @@ test("the picture and the controls stay in view in any window; the wheel scrolls
     await page.goto(`${site}/index.html`);
     await page.waitFor("morvatState.ready", 60000, "the game at 1400 x 1000");
     check(await page.eval(`document.getElementById("canvas").getBoundingClientRect().width`) === 1280, "not 1:1");
-    await page.eval(`document.getElementById("messages").open = true;
-                     document.getElementById("output").style.maxHeight = "none"`);
+    await page.eval(`document.body.style.paddingBottom = "2000px"`); // a page longer than the window
     const { x, y } = await page.centre("#canvas");
     await page.send("Input.dispatchMouseEvent", { type: "mouseWheel", x, y, deltaX: 0, deltaY: 300 });
     await page.waitFor("scrollY > 0", 10000, "the wheel to scroll the page");
