@@ -62,9 +62,9 @@ function runLighthouse(page, preset) {
   const folder = mkdtempSync(join(tmpdir(), "morvat-lighthouse-"));
   try {
     const output = join(folder, "report.json");
+    // Lighthouse's launcher gives the browser a fresh profile of its own.
     const flags = ["--headless=new", "--no-sandbox", "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
-                   "--disable-background-networking", "--disable-component-update", "--no-first-run",
-                   `--user-data-dir=${join(folder, "profile")}`];
+                   "--disable-background-networking", "--disable-component-update"];
     execFileSync(lighthouse, [`${server.address}/${page}`, "--quiet", "--output=json", `--output-path=${output}`,
                               `--chrome-flags=${flags.join(" ")}`, ...(preset === "desktop" ? ["--preset=desktop"] : [])],
                  { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, CHROME_PATH: "/usr/bin/chromium" } });

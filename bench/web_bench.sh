@@ -23,11 +23,13 @@ lighthouse=""
 if [ "${LIGHTHOUSE:-1}" != 0 ]; then
   lighthouse=$(bash tools/web-npm.sh lighthouse@12.2.3)/node_modules/.bin/lighthouse
 fi
-cmake --preset release >/dev/null
-cmake --build --preset release -j2 --target make_move_log >/dev/null
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-build-release/tools/make_move_log -seed 5 "${1:-1200}" "$log" >/dev/null
+if [ "${BENCH_ROUNDS:-3}" != 0 ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j2 --target make_move_log >/dev/null
+  build-release/tools/make_move_log -seed 5 "${1:-1200}" "$log" >/dev/null
+fi
 
 echo "The site ($site/): bytes raw, gzipped -9"
 total_raw=0
