@@ -7,7 +7,8 @@
 //   node bench/web_bench.mjs SITE_DIR LOG [ROUNDS] [LIGHTHOUSE]
 import { Browser } from "../tests/web/cdp.mjs";
 import { serveSite } from "../tests/web/serve.mjs";
-import { execFileSync } from "node:child_process";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -57,17 +58,18 @@ if (rounds > 0) {
 
 // ------------------------------------------------------------ Lighthouse
 
-// One Lighthouse run of `page` with `preset`: the report's JSON.
-function runLighthouse(page, preset) {
+// One Lighthouse run of `page` with `preset`: the report's JSON. Asynchronous: this process
+// serves the site meanwhile.
+async function runLighthouse(page, preset) {
   const folder = mkdtempSync(join(tmpdir(), "morvat-lighthouse-"));
   try {
     const output = join(folder, "report.json");
     // Lighthouse's launcher gives the browser a fresh profile of its own.
     const flags = ["--headless=new", "--no-sandbox", "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
                    "--disable-background-networking", "--disable-component-update"];
-    execFileSync(lighthouse, [`${server.address}/${page}`, "--quiet", "--output=json", `--output-path=${output}`,
+    await promisify(execFile)(lighthouse, [`${server.address}/${page}`, "--quiet", "--output=json", `--output-path=${output}`,
                               `--chrome-flags=${flags.join(" ")}`, ...(preset === "desktop" ? ["--preset=desktop"] : [])],
-                 { stdio: ["ignore", "ignore", "inherit"], env: { ...process.env, CHROME_PATH: "/usr/bin/chromium" } });
+                              { env: { ...process.env, CHROME_PATH: "/usr/bin/chromium" }, maxBuffer: 1 << 26 });
     return JSON.parse(readFileSync(output, "utf8"));
   } finally {
     rmSync(folder, { recursive: true, force: true });
@@ -108,7 +110,7 @@ function printReport(page, preset, report) {
 if (lighthouse) {
   for (const page of ["index.html", "view.html#log=U1NT"]) {
     for (const preset of ["mobile", "desktop"]) {
-      printReport(page.replace(/#.*/, ""), preset, runLighthouse(page, preset));
+      printReport(page.replace(/#.*/, ""), preset, await runLighthouse(page, preset));
     }
   }
 }
