@@ -175,7 +175,7 @@
   }
   page.watchFiles(blocks);
   showCommands();
-  page.offerButtons(document.getElementById("buttons-toggle"), page.touchScreen());
+  page.offerButtons(document.getElementById("buttons-toggle"), document.documentElement.classList.contains("buttons"));
   page.keepKeysForPicture();
   page.keepPictureFitted(() => [document.getElementById("pad"), document.getElementById("controls")],
                          document.getElementById("pad"));

@@ -304,11 +304,6 @@ const MorvatPage = (() => {
     }
   }
 
-  // Whether the page shows its buttons at start: on a touch screen.
-  function touchScreen() {
-    return matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
-  }
-
   // The "Buttons" switch shows and hides the on-screen buttons (shown at start on a touch screen).
   function offerButtons(toggle, shown) {
     const show = (on) => {
@@ -432,6 +427,6 @@ const MorvatPage = (() => {
   keepSiteOffline();
 
   return { state, problem, print, encode, decode, readLink, readBlocks, readFps, readLog, linkTo, openFile,
-           watchFiles, start, keepPictureFitted, keepKeysForPicture, pressKey, makeButtons, touchScreen,
+           watchFiles, start, keepPictureFitted, keepKeysForPicture, pressKey, makeButtons,
            offerButtons };
 })();
