@@ -19,9 +19,9 @@ site=${SITE:-build-web/site}
 if [ -z "${SITE:-}" ]; then
   bash tools/web.sh build >/dev/null
 fi
-lighthouse=""
+lighthouse=()
 if [ "${LIGHTHOUSE:-1}" != 0 ]; then
-  lighthouse=$(bash tools/web-npm.sh lighthouse@12.2.3)/node_modules/.bin/lighthouse
+  lighthouse=("$(bash tools/web-npm.sh lighthouse@12.2.3)/node_modules/.bin/lighthouse")
 fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
@@ -42,4 +42,4 @@ for file in "$site"/*; do
   total_gzipped=$((total_gzipped + gzipped))
 done
 printf '  %-18s %9d %9d\n' "all" "$total_raw" "$total_gzipped"
-node bench/web_bench.mjs "$site" "$log" "${BENCH_ROUNDS:-3}" $lighthouse
+node bench/web_bench.mjs "$site" "$log" "${BENCH_ROUNDS:-3}" "${lighthouse[@]}"

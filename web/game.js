@@ -50,10 +50,12 @@
            `${keysOf("P")} loads, Esc ends the game.`;
   }
 
+  // Makes the buttons and the key hint anew from the table (after a change of its keys, too).
   function showCommands() {
     page.makeButtons(commands, (row) => document.getElementById(row.main ? "pad-main" : "pad-rest"));
     document.getElementById("key-hint").textContent = keyHint();
   }
+  window.MorvatGame = { commands, showCommands };
 
   // ------------------------------------------------------------ the end of a game
 
