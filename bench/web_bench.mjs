@@ -1,13 +1,19 @@
 // Figures of the web site in Debian's headless chromium: the time from navigation to the first
 // frame, the frame callback's work (median, p95), and the replay's commands per second at the
-// default rate. Each figure over ROUNDS fresh browsers.
+// default rate, each figure over ROUNDS fresh browsers; then, with LIGHTHOUSE (the CLI of
+// lighthouse 12.2.3), Lighthouse's four categories and FCP, LCP, TBT and CLS for both pages in
+// its mobile and desktop presets, and where the main thread's time went.
 //
-//   node bench/web_bench.mjs SITE_DIR LOG [ROUNDS]
+//   node bench/web_bench.mjs SITE_DIR LOG [ROUNDS] [LIGHTHOUSE]
 import { Browser } from "../tests/web/cdp.mjs";
 import { serveSite } from "../tests/web/serve.mjs";
-import { readFileSync } from "node:fs";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 
-const [siteDir, logFile, roundsText] = process.argv.slice(2);
+const [siteDir, logFile, roundsText, lighthouse] = process.argv.slice(2);
 const rounds = Number(roundsText || 3);
 const log = readFileSync(logFile);
 
@@ -38,14 +44,74 @@ for (let round = 0; round < rounds; round++) {
     await browser.close();
   }
 }
-server.close();
-
 const range = (key, digits) => {
   const values = results.map((r) => r[key]);
   return `${Math.min(...values).toFixed(digits)} to ${Math.max(...values).toFixed(digits)}`;
 };
-console.log(`rounds: ${rounds}, log: ${log.length} commands`);
-console.log(`navigation to first frame: ${range("firstFrameMs", 0)} ms`);
-console.log(`frame callback work, median: ${range("median", 2)} ms; p95: ${range("p95", 2)} ms ` +
-            `(over ${results.map((r) => r.frames).join(", ")} frames)`);
-console.log(`replay at the default rate: ${range("perSecond", 1)} commands per second`);
+if (rounds > 0) {
+  console.log(`rounds: ${rounds}, log: ${log.length} commands`);
+  console.log(`navigation to first frame: ${range("firstFrameMs", 0)} ms`);
+  console.log(`frame callback work, median: ${range("median", 2)} ms; p95: ${range("p95", 2)} ms ` +
+              `(over ${results.map((r) => r.frames).join(", ")} frames)`);
+  console.log(`replay at the default rate: ${range("perSecond", 1)} commands per second`);
+}
+
+// ------------------------------------------------------------ Lighthouse
+
+// One Lighthouse run of `page` with `preset`: the report's JSON. Asynchronous: this process
+// serves the site meanwhile.
+async function runLighthouse(page, preset) {
+  const folder = mkdtempSync(join(tmpdir(), "morvat-lighthouse-"));
+  try {
+    const output = join(folder, "report.json");
+    // Lighthouse's launcher gives the browser a fresh profile of its own.
+    const flags = ["--headless=new", "--no-sandbox", "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
+                   "--disable-background-networking", "--disable-component-update"];
+    await promisify(execFile)(lighthouse, [`${server.address}/${page}`, "--quiet", "--output=json", `--output-path=${output}`,
+                              `--chrome-flags=${flags.join(" ")}`, ...(preset === "desktop" ? ["--preset=desktop"] : [])],
+                              { env: { ...process.env, CHROME_PATH: "/usr/bin/chromium" }, maxBuffer: 1 << 26 });
+    return JSON.parse(readFileSync(output, "utf8"));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+const score = (report, category) => Math.round(report.categories[category].score * 100);
+const audit = (report, id) => report.audits[id];
+
+function printReport(page, preset, report) {
+  const failed = (category) => report.categories[category].auditRefs
+    .filter((ref) => ref.weight > 0 && report.audits[ref.id].score !== null && report.audits[ref.id].score < 1)
+    .map((ref) => ref.id);
+  console.log(`${page} ${preset}: performance ${score(report, "performance")}, accessibility ` +
+              `${score(report, "accessibility")}, best practices ${score(report, "best-practices")}, SEO ` +
+              `${score(report, "seo")}; FCP ${audit(report, "first-contentful-paint").displayValue}, LCP ` +
+              `${audit(report, "largest-contentful-paint").displayValue}, TBT ` +
+              `${audit(report, "total-blocking-time").displayValue}, CLS ` +
+              `${audit(report, "cumulative-layout-shift").displayValue}, TTI ${audit(report, "interactive").displayValue}`);
+  const below = ["accessibility", "best-practices", "seo"].flatMap(failed);
+  if (below.length > 0) {
+    console.log(`  audits that cost points: ${below.join(", ")}`);
+  }
+  // Where the main thread's time went, by kind and by script.
+  const work = audit(report, "mainthread-work-breakdown").details.items
+    .map((item) => `${item.groupLabel || item.group} ${Math.round(item.duration)} ms`);
+  console.log(`  main thread: ${work.join(", ")}`);
+  const scripts = audit(report, "bootup-time").details.items.slice(0, 4)
+    .map((item) => `${item.url.replace(server.address, "")} ${Math.round(item.total)} ms`);
+  console.log(`  by script: ${scripts.join(", ")}`);
+  const longTasks = audit(report, "long-tasks").details;
+  if (longTasks && longTasks.items) {
+    console.log(`  long tasks: ${longTasks.items.slice(0, 6).map((t) => `${Math.round(t.duration)} ms at ` +
+                                                                            `${Math.round(t.startTime)} ms`).join(", ")}`);
+  }
+}
+
+if (lighthouse) {
+  for (const page of ["index.html", "view.html#log=U1NT"]) {
+    for (const preset of ["mobile", "desktop"]) {
+      printReport(page.replace(/#.*/, ""), preset, await runLighthouse(page, preset));
+    }
+  }
+}
+server.close();

@@ -1,6 +1,15 @@
 # The game and the viewer as a static web site (WebAssembly), built by the preset "web" with
 # Debian's emscripten: build-web/site/ holds index.html (the game), view.html (the viewer),
-# their scripts and the program (morvat.js, morvat.wasm, morvat.data). See docs/browser.md.
+# their scripts, the program (morvat.js, morvat.wasm, morvat.data), the web app's manifest and
+# icons, and the service worker that keeps the site for offline play. See docs/browser.md.
+#
+# The icons are drawn by the native icon generator (tools/make_icon.cpp), which a cross build
+# cannot make: MORVAT_ICON_TOOL names the one a native build made (tools/web.sh builds it).
+set(MORVAT_ICON_TOOL "" CACHE FILEPATH "the native make_icon that draws the site's icons")
+if(NOT EXISTS "${MORVAT_ICON_TOOL}")
+  message(FATAL_ERROR "MORVAT_ICON_TOOL must name a native make_icon (bash tools/web.sh builds one): "
+                      "\"${MORVAT_ICON_TOOL}\"")
+endif()
 
 set(MORVAT_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
@@ -22,7 +31,7 @@ set(MORVAT_WEB_LINK_OPTIONS
   "SHELL:-s INITIAL_MEMORY=134217728"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s ENVIRONMENT=web"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS']"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
   "SHELL:-s MINIFY_HTML=0")
 
 # One program for both pages: the game, and the viewer when its first argument is "-view".
@@ -35,8 +44,10 @@ set_target_properties(morvat PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${MORVAT_SITE_DIR}
   LINK_DEPENDS "${PROJECT_SOURCE_DIR}/font/FreeBASIC Font 8.bmp")
 
-# The pages and their scripts, copied as they are.
+# The pages and their scripts, copied as they are; the service worker is made from its template
+# below.
 file(GLOB web_page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
+list(REMOVE_ITEM web_page_files ${PROJECT_SOURCE_DIR}/web/service-worker.js)
 set(site_page_files "")
 foreach(page_file ${web_page_files})
   get_filename_component(page_name ${page_file} NAME)
@@ -46,4 +57,35 @@ foreach(page_file ${web_page_files})
     VERBATIM)
   list(APPEND site_page_files ${MORVAT_SITE_DIR}/${page_name})
 endforeach()
+
+# The web app's icons: 192 and 512 pixels, a maskable 512 and the scalable one (the favicon).
+set(site_icon_commands
+  "icon-192.png|192"
+  "icon-512.png|512"
+  "icon-maskable-512.png|-maskable|512"
+  "icon.svg|-svg")
+foreach(icon_command ${site_icon_commands})
+  string(REPLACE "|" ";" icon_command "${icon_command}")
+  list(POP_FRONT icon_command icon_name)
+  add_custom_command(OUTPUT ${MORVAT_SITE_DIR}/${icon_name}
+    COMMAND ${MORVAT_ICON_TOOL} ${icon_command} ${MORVAT_SITE_DIR}/${icon_name}
+    DEPENDS ${MORVAT_ICON_TOOL}
+    COMMENT "Drawing the site's ${icon_name}"
+    VERBATIM)
+  list(APPEND site_page_files ${MORVAT_SITE_DIR}/${icon_name})
+endforeach()
 add_custom_target(site_pages ALL DEPENDS ${site_page_files})
+
+# The service worker keeps every file of the site in a cache named by their content hash, so a
+# new build is a new cache and an unchanged one is the same.
+set(site_program_files ${MORVAT_SITE_DIR}/morvat.js ${MORVAT_SITE_DIR}/morvat.wasm ${MORVAT_SITE_DIR}/morvat.data)
+set(site_cached_files ${site_page_files} ${site_program_files})
+add_custom_command(OUTPUT ${MORVAT_SITE_DIR}/service-worker.js
+  COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${MORVAT_SITE_DIR} "-DSITE_FILES=${site_cached_files}"
+          -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/service-worker.js -DOUTPUT=${MORVAT_SITE_DIR}/service-worker.js
+          -P ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+  DEPENDS ${site_cached_files} morvat ${PROJECT_SOURCE_DIR}/web/service-worker.js
+          ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+  COMMENT "Writing the service worker for this build's files"
+  VERBATIM)
+add_custom_target(site_service_worker ALL DEPENDS ${MORVAT_SITE_DIR}/service-worker.js)

@@ -15,3 +15,7 @@ if [ "${1:-play}" = test ]; then
   packages+=(emscripten nodejs chromium)
 fi
 install_packages "${packages[@]}"
+if [ "${1:-play}" = test ]; then
+  # The browser tests' accessibility checker, from npm, pinned (kept outside the clone).
+  bash "$(dirname "$0")/web-npm.sh" axe-core@4.14.1 >/dev/null
+fi

@@ -2,6 +2,9 @@
 //
 //   make_icon SIZE OUTPUT.png   a SIZE x SIZE PNG (8-bit RGB), e.g. 48
 //   make_icon -svg OUTPUT.svg   the same picture as a scalable SVG
+//   make_icon -maskable SIZE OUTPUT.png   the picture inside the safe zone of a maskable icon
+//                                         (a web app's), on black: whatever shape the system
+//                                         cuts the icon to, the picture stays whole
 //
 // The picture is a corner of the playfield as the game draws it: filled cells in the seven
 // block colours on black between grey walls, a T block coming in above a small stack that
@@ -70,7 +73,19 @@ struct rgb_image {
     std::vector<png_bytep> rows;
 };
 
-rgb_image render_rgb(int size)
+// The picture fills a square of `inner` pixels in the middle of the icon, black around it.
+std::uint32_t pixel_colour(int x, int y, int size, int inner)
+{
+    const int margin = (size - inner) / 2;
+    x -= margin;
+    y -= margin;
+    if (x < 0 || y < 0 || x >= inner || y >= inner) {
+        return kBlack;
+    }
+    return cell_colour(cell_at(x, inner), cell_at(y, inner));
+}
+
+rgb_image render_rgb(int size, int inner)
 {
     rgb_image image;
     image.pixels.resize(static_cast<std::size_t>(size) * size * 3);
@@ -78,7 +93,7 @@ rgb_image render_rgb(int size)
         png_byte* row = &image.pixels[static_cast<std::size_t>(y) * size * 3];
         image.rows.push_back(row);
         for (int x = 0; x < size; x++) {
-            const std::uint32_t colour = cell_colour(cell_at(x, size), cell_at(y, size));
+            const std::uint32_t colour = pixel_colour(x, y, size, inner);
             row[x * 3] = static_cast<png_byte>(colour >> 16);
             row[x * 3 + 1] = static_cast<png_byte>(colour >> 8);
             row[x * 3 + 2] = static_cast<png_byte>(colour);
@@ -87,10 +102,10 @@ rgb_image render_rgb(int size)
     return image;
 }
 
-bool write_png(const char* path, int size)
+bool write_png(const char* path, int size, int inner)
 {
     // Everything with a destructor exists before setjmp: libpng's error jump lands back here.
-    rgb_image image = render_rgb(size);
+    rgb_image image = render_rgb(size, inner);
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         std::perror(path);
@@ -142,24 +157,41 @@ bool write_svg(const char* path)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: make_icon SIZE OUTPUT.png | make_icon -svg OUTPUT.svg\n");
+    std::fprintf(
+        stderr, "usage: make_icon SIZE OUTPUT.png | make_icon -svg OUTPUT.svg | make_icon -maskable SIZE OUTPUT.png\n");
     return 2;
+}
+
+// A maskable icon's safe zone is the circle of 40% of its size around the middle: the largest
+// square inside it is 0.566 of the side; 9/16 keeps the cells whole at 512.
+constexpr int kMaskableNumerator = 9;
+constexpr int kMaskableDenominator = 16;
+
+// The size in pixels, or 0 when `text` is no whole number from 8 to 4096.
+int read_size(const char* text)
+{
+    char* end = nullptr;
+    const long size = std::strtol(text, &end, 10);
+    return *end != '\0' || size < kCells || size > 4096 ? 0 : static_cast<int>(size);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        return usage();
-    }
-    if (std::strcmp(argv[1], "-svg") == 0) {
+    if (argc == 3 && std::strcmp(argv[1], "-svg") == 0) {
         return write_svg(argv[2]) ? 0 : 1;
     }
-    char* end = nullptr;
-    const long size = std::strtol(argv[1], &end, 10);
-    if (*end != '\0' || size < kCells || size > 4096) {
+    if (argc == 4 && std::strcmp(argv[1], "-maskable") == 0) {
+        const int size = read_size(argv[2]);
+        if (size == 0) {
+            return usage();
+        }
+        return write_png(argv[3], size, size * kMaskableNumerator / kMaskableDenominator) ? 0 : 1;
+    }
+    const int size = argc == 3 ? read_size(argv[1]) : 0;
+    if (size == 0) {
         return usage();
     }
-    return write_png(argv[2], static_cast<int>(size)) ? 0 : 1;
+    return write_png(argv[2], size, size) ? 0 : 1;
 }

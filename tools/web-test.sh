@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 source tools/lib.sh
 
 install_packages chromium nodejs
+# axe-core, pinned, checks the pages' accessibility inside the browser.
+npm_folder=$(bash tools/web-npm.sh axe-core@4.14.1)
+export MORVAT_AXE=$npm_folder/node_modules/axe-core/axe.min.js
 bash tools/web.sh build
 preset=dev
 if [ "${CI:-}" = true ]; then

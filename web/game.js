@@ -1,5 +1,6 @@
-// The game's page: the link's log replayed, the game's log offered when it ends, and the
-// unfinished games of earlier visits.
+// The game's page: the link's log replayed, the on-screen buttons and their keys, the game's
+// log offered when it ends, a new game without a reload, what a screen reader says of the game,
+// and the unfinished games of earlier visits.
 "use strict";
 
 (() => {
@@ -18,17 +19,70 @@
   }
   const files = log ? [["imovelog.txt", log]] : [];
 
+  // ------------------------------------------------------------ the keys of the commands
+
+  // Every command of the game's key table: its character (the button's data-command), the keys
+  // that give it as SDL names them (a button presses the first), and its button. The key hint
+  // and the buttons are made from this one table.
+  const commands = [
+    { command: "A", keys: ["Left", "A"], label: "\u2190", name: "Move left", main: true },
+    { command: "D", keys: ["Right", "D"], label: "\u2192", name: "Move right", main: true },
+    { command: "W", keys: ["Up", "W"], label: "\u2191", name: "Move up", main: true },
+    { command: "S", keys: ["Down", "S"], label: "\u2193", name: "Move down, lock when blocked", main: true },
+    { command: "Z", keys: ["Z"], label: "\u21ba", name: "Turn counter-clockwise", main: true },
+    { command: "X", keys: ["X"], label: "\u21bb", name: "Turn clockwise", main: true },
+    { command: "C", keys: ["C"], label: "Hold", name: "Hold", main: true },
+    ..."0123456789".split("").map((digit) => ({ command: digit, keys: [digit], label: digit, name: `Slot ${digit}` })),
+    { command: "I", keys: ["I"], label: "Save", name: "Save into the slot" },
+    { command: "P", keys: ["P"], label: "Load", name: "Load from the slot" },
+    { command: "[", keys: ["["], label: "[", name: "Marker: loop begins" },
+    { command: "]", keys: ["]"], label: "]", name: "Marker: loop ends" },
+    { command: "q", keys: ["Q"], label: "Filled", name: "Filled playfield" },
+    { command: "e", keys: ["E"], label: "Outlined", name: "Outlined playfield" },
+  ];
+
+  const keyNames = { Left: "\u2190", Right: "\u2192", Up: "\u2191", Down: "\u2193" };
+  function keyHint() {
+    const keysOf = (command) => commands.find((c) => c.command === command).keys.map((k) => keyNames[k] || k);
+    const moves = ["A", "D", "W", "S"].map((c) => keysOf(c));
+    return `Keys: ${moves.map((k) => k[0]).join(" ")} or ${moves.map((k) => k[1]).join("")} move, ` +
+           `${keysOf("Z")}/${keysOf("X")} turn, ${keysOf("C")} holds, 0-9 slot, ${keysOf("I")} saves, ` +
+           `${keysOf("P")} loads, Esc ends the game.`;
+  }
+
+  // Makes the buttons and the key hint anew from the table (after a change of its keys, too).
+  function showCommands() {
+    page.makeButtons(commands, (row) => document.getElementById(row.main ? "pad-main" : "pad-rest"));
+    document.getElementById("key-hint").textContent = keyHint();
+  }
+  window.MorvatGame = { commands, showCommands };
+
   // ------------------------------------------------------------ the end of a game
+
+  const gameOver = document.getElementById("game-over");
+  const stage = document.getElementById("stage");
+  const canvas = document.getElementById("canvas");
 
   function offerLog(bytes) {
     const download = document.getElementById("download-log");
+    if (download.href) {
+      URL.revokeObjectURL(download.href); // the game before: its log goes when the next one ends
+    }
     download.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
     download.textContent = `omovelog.txt (${bytes.length} commands)`;
     document.getElementById("share-link").href = page.linkTo("view.html", bytes, blocks);
     document.getElementById("replay-link").href = page.linkTo("index.html", bytes, blocks);
-    document.getElementById("game-over").hidden = false;
+    document.getElementById("game-over-title").textContent = "Game over";
+    document.getElementById("game-over-summary").textContent = `The game has ended after ${bytes.length} commands.`;
+    // Over the picture, in view, with New game ready for Enter.
+    stage.appendChild(gameOver);
+    gameOver.className = "over";
+    gameOver.hidden = false;
+    gameOver.scrollIntoView({ block: "nearest" });
     document.getElementById("end-game").disabled = true;
+    document.getElementById("new-game").focus({ preventScroll: true });
     page.state.over = true;
+    page.state.games = (page.state.games || 0) + 1;
   }
 
   function onGameOver() {
@@ -40,6 +94,40 @@
       return;
     }
     offerLog(bytes);
+  }
+
+  // The title screen again, then a game without a replay; the last game's log stays offered
+  // under the controls until this one ends.
+  function newGame() {
+    if (!page.state.over) {
+      return;
+    }
+    document.getElementById("game-over-title").textContent = "The last game";
+    gameOver.className = "kept";
+    document.getElementById("controls").after(gameOver);
+    document.getElementById("end-game").disabled = false;
+    document.getElementById("replay-note").hidden = true;
+    // A reload now starts afresh too, not with the link's log.
+    history.replaceState(null, "", blocks ? `#blocks=${blocks}` : location.pathname);
+    page.state.over = false;
+    window.Module._morvat_new_game();
+    canvas.focus({ preventScroll: true });
+  }
+
+  // ------------------------------------------------------------ what a screen reader hears
+
+  // The panel's figures and the last command, said when they change, at most twice a second.
+  const spoken = document.getElementById("game-status");
+  let lastSaid = 0;
+  function sayStatus() {
+    if (!window.Module.calledRun || performance.now() - lastSaid < 500) {
+      return;
+    }
+    const status = window.Module.UTF8ToString(window.Module._morvat_game_status());
+    if (status !== spoken.textContent) {
+      spoken.textContent = status;
+      lastSaid = performance.now();
+    }
   }
 
   // ------------------------------------------------------------ unfinished games
@@ -57,18 +145,22 @@
     view.href = page.linkTo("view.html", record.bytes, record.blocks);
     view.textContent = "view it";
     const forget = document.createElement("button");
+    forget.type = "button";
     forget.textContent = "Forget";
     forget.onclick = () => MorvatJournal.forget(record.id).then(() => item.remove());
     item.append(download, " ", view, " ", forget);
-    document.getElementById("recovered-list").appendChild(item);
-    document.getElementById("recovered").hidden = false;
+    return item;
   }
 
+  // The list, made anew each time: at start, and whenever another tab's game stops being live.
   async function showUnfinished() {
     try {
-      for (const record of await MorvatJournal.unfinished()) {
-        listUnfinished(record);
+      const items = (await MorvatJournal.unfinished()).map(listUnfinished);
+      for (const old of document.querySelectorAll("#recovered-list a.recovered-log")) {
+        URL.revokeObjectURL(old.href);
       }
+      document.getElementById("recovered-list").replaceChildren(...items);
+      document.getElementById("recovered").hidden = items.length === 0;
     } catch (error) {
       page.problem(`The unfinished games could not be listed: ${error && error.message}.`);
     }
@@ -77,15 +169,41 @@
 
   // ------------------------------------------------------------ start
 
-  page.checkWebGL();
+  if (log && log.length > 0) {
+    const note = document.getElementById("replay-note");
+    note.textContent = `This link holds a recorded game of ${log.length} commands: press Enter or tap the picture ` +
+                       "to start its replay, then play on from where it ends.";
+    note.hidden = false;
+  }
   page.watchFiles(blocks);
+  showCommands();
+  page.offerButtons(document.getElementById("buttons-toggle"), document.documentElement.classList.contains("buttons"));
+  page.keepKeysForPicture();
+  page.keepPictureFitted(() => [document.getElementById("pad"), document.getElementById("controls")],
+                         document.getElementById("pad"));
+  // A tap on the picture is Enter: on the title screen it begins the game; in the game Enter does
+  // nothing. The program is kept from the touches themselves, which it has no use for, so that a
+  // finger on the picture scrolls the page.
+  canvas.addEventListener("pointerup", (e) => e.isPrimary && page.pressKey("Return"));
+  for (const type of ["touchstart", "touchmove", "touchend", "touchcancel"]) {
+    window.addEventListener(type, (e) => e.target === canvas && e.stopPropagation(), { capture: true, passive: true });
+  }
   MorvatJournal.start();
   MorvatJournal.journal.blocks = blocks;
+  MorvatJournal.journal.onBegin = () => (document.getElementById("replay-note").hidden = true);
+  // Keys still in the program's queue when the tab goes reach the journal first.
+  MorvatJournal.beforeHide = () => window.Module && window.Module.calledRun && window.Module._morvat_take_waiting_keys();
+  MorvatJournal.onTabGone = showUnfinished;
   showUnfinished();
   document.getElementById("end-game").onclick = () => window.Module && window.Module._morvat_end_game();
+  document.getElementById("new-game").onclick = newGame;
   page.start("morvat.js", args, files, {
     journal: MorvatJournal.journal,
     onGameOver,
-    postRun: [() => (page.state.ready = true)],
+    onFrame: sayStatus,
+    postRun: [() => {
+      page.state.ready = true;
+      canvas.focus({ preventScroll: true });
+    }],
   });
 })();

@@ -1,21 +1,30 @@
-// The journal of the game in this tab: its move log, kept in the browser's storage (IndexedDB)
-// while it is played, so that a tab closed, reloaded or crashed without Esc loses at most the
-// last second. Each tab keeps its own journal under its own name and holds a Web Lock of that
-// name while it is open, so another tab never takes a live game for an unfinished one.
+// The journal of the game in this tab: its move log, kept in the browser's storage while it is
+// played, so that a tab closed, reloaded or crashed without Esc loses nothing. The commands reach
+// the page at once; IndexedDB gets them at least once a second, and when the tab is hidden or
+// closed the page also writes them, synchronously, to localStorage (an asynchronous write may
+// never land then). The next visit merges the two. Each tab keeps its own journal under its own
+// name and holds a Web Lock of that name while it is open, so another tab never takes a live
+// game for an unfinished one; when that lock goes, the other tabs list the game at once.
 "use strict";
 
 const MorvatJournal = (() => {
   const databaseName = "morvat-quob";
   const storeName = "journals";
-  const writeIntervalMs = 1000; // the longest a command waits for storage
+  const writeIntervalMs = 1000; // the longest a command waits for IndexedDB
   const lockPrefix = "morvat-quob-tab-";
+  const stashPrefix = "morvat-quob-unsaved-"; // localStorage: a journal written as the tab went
+  const channelName = "morvat-quob-tabs";
 
   const tab = self.crypto && crypto.randomUUID ? crypto.randomUUID() : `${Date.now()}-${Math.random()}`;
   let database = null; // a promise of the open database, or null without IndexedDB
-  let game = null; // {id, blocks, started, bytes, length}: the game being played
+  // The game being played: {id, blocks, started, bytes, length, version (one more for every
+  // change, so the newer of two copies wins), stored (the version IndexedDB has), stashed (the
+  // version localStorage has, or 0)}.
+  let game = null;
   let lastWrite = 0;
   let writing = Promise.resolve();
   let held = Promise.resolve(false); // whether this tab holds its lock
+  const watched = new Set(); // the other tabs whose lock this tab waits for
 
   function request(r) {
     return new Promise((resolve, reject) => {
@@ -41,34 +50,83 @@ const MorvatJournal = (() => {
     });
   }
 
+  async function put(record) {
+    const objects = await store("readwrite");
+    objects.put(record);
+    await done(objects.transaction);
+  }
+
+  function gameRecord() {
+    return { id: game.id, tab, blocks: game.blocks, started: game.started, updated: Date.now(), version: game.version,
+             bytes: game.bytes.slice(0, game.length) };
+  }
+
   // ------------------------------------------------------------ writing this tab's game
 
+  function dropStash(id) {
+    try {
+      localStorage.removeItem(stashPrefix + id);
+    } catch {
+      // no localStorage: nothing was stashed
+    }
+  }
+
   function write() {
-    if (!game || !database || !game.dirty) {
+    if (!game || !database || game.stored === game.version) {
       return writing;
     }
-    const record = { id: game.id, tab, blocks: game.blocks, started: game.started, updated: Date.now(),
-                     bytes: game.bytes.slice(0, game.length) };
-    game.dirty = false;
+    const record = gameRecord();
+    const written = game;
+    written.stored = record.version;
     lastWrite = performance.now();
     writing = writing.then(async () => {
-      const objects = await store("readwrite");
-      objects.put(record);
-      await done(objects.transaction);
+      await put(record);
       MorvatPage.state.journalWritten = record.bytes.length;
+      // IndexedDB has caught up with what the tab wrote as it was hidden.
+      if (written.stashed && written.stashed <= record.version) {
+        written.stashed = 0;
+        dropStash(record.id);
+      }
     }).catch((error) => MorvatPage.problem(`The game's journal could not be kept: ${error && error.message}.`));
     return writing;
+  }
+
+  // The tab is hidden or going: the keys not yet taken, then the whole journal, synchronously.
+  function writeBeforeHiding() {
+    try {
+      if (api.beforeHide) {
+        api.beforeHide();
+      }
+    } catch (error) {
+      console.warn(`The keys waiting as the tab went could not be taken: ${error && error.message}`);
+    }
+    if (!game || game.stored === game.version || game.stashed === game.version) {
+      return;
+    }
+    const record = gameRecord();
+    try {
+      localStorage.setItem(stashPrefix + record.id, JSON.stringify({ ...record, bytes: MorvatPage.encode(record.bytes) }));
+      game.stashed = record.version;
+      MorvatPage.state.journalStashed = record.bytes.length;
+    } catch (error) {
+      console.warn(`The game's journal could not be stashed: ${error && error.message}`);
+    }
+    write(); // and IndexedDB too, should it land
   }
 
   const journal = {
     begin() {
       game = { id: `${tab}-${Date.now()}`, blocks: journal.blocks, started: Date.now(), bytes: new Uint8Array(4096),
-               length: 0, dirty: true };
+               length: 0, version: 1, stored: 0, stashed: 0 };
       write();
+      channel && channel.postMessage({ tab });
+      if (journal.onBegin) {
+        journal.onBegin();
+      }
     },
     cut(length) {
       game.length = Math.min(game.length, length);
-      game.dirty = true;
+      game.version++;
     },
     append(chars) {
       if (game.length + chars.length > game.bytes.length) {
@@ -78,7 +136,7 @@ const MorvatJournal = (() => {
       }
       game.bytes.set(chars, game.length);
       game.length += chars.length;
-      game.dirty = true;
+      game.version++;
       if (performance.now() - lastWrite >= writeIntervalMs) {
         write();
       }
@@ -90,6 +148,7 @@ const MorvatJournal = (() => {
       }
       const id = game.id;
       if (moveLogSaved) {
+        dropStash(id);
         writing = writing.then(async () => (await store("readwrite")).delete(id));
       } else {
         write();
@@ -97,6 +156,7 @@ const MorvatJournal = (() => {
       game = null;
     },
     blocks: undefined,
+    onBegin: null,
   };
 
   // ------------------------------------------------------------ unfinished games of other visits
@@ -109,6 +169,54 @@ const MorvatJournal = (() => {
     return new Set(locks.held.map((lock) => lock.name));
   }
 
+  // The journals that tabs wrote to localStorage as they went, each taken into IndexedDB where it
+  // is newer than what IndexedDB has (the tab's last asynchronous write may not have landed),
+  // then dropped. Those of live tabs stay.
+  async function mergeStashes(records, isLive) {
+    let names = [];
+    try {
+      names = Object.keys(localStorage).filter((name) => name.startsWith(stashPrefix));
+    } catch {
+      return;
+    }
+    for (const name of names) {
+      let stash;
+      try {
+        stash = JSON.parse(localStorage.getItem(name));
+        stash.bytes = MorvatPage.decode(stash.bytes);
+      } catch {
+        stash = null;
+      }
+      if (stash && isLive(stash)) {
+        continue;
+      }
+      if (stash && stash.bytes) {
+        const index = records.findIndex((r) => r.id === stash.id);
+        if (index < 0 || (records[index].version || 0) < stash.version) {
+          await put(stash);
+          records.splice(index < 0 ? records.length : index, index < 0 ? 0 : 1, stash);
+        }
+      }
+      localStorage.removeItem(name);
+    }
+  }
+
+  // Waits for the lock of each other live tab; when one goes (closed, reloaded, crashed), its
+  // game is unfinished and the page lists the games again.
+  function watchTab(otherTab) {
+    if (!navigator.locks || otherTab === tab || watched.has(otherTab)) {
+      return;
+    }
+    watched.add(otherTab);
+    // Taken and given back at once: the list is made once this tab holds it no more.
+    navigator.locks.request(lockPrefix + otherTab, () => {}).then(() => {
+      watched.delete(otherTab);
+      if (api.onTabGone) {
+        api.onTabGone();
+      }
+    });
+  }
+
   // The journals no open tab holds, oldest first.
   async function unfinished() {
     if (!database) {
@@ -119,6 +227,14 @@ const MorvatJournal = (() => {
     const live = await liveTabs();
     // Without Web Locks, a journal written in the last few seconds may be another tab's game.
     const isLive = (r) => r.tab === tab || (live ? live.has(lockPrefix + r.tab) : Date.now() - r.updated < 5000);
+    await mergeStashes(records, isLive);
+    if (live) {
+      for (const name of live) {
+        if (name.startsWith(lockPrefix)) {
+          watchTab(name.slice(lockPrefix.length));
+        }
+      }
+    }
     return records.filter((r) => !isLive(r) && r.bytes.length > 0).sort((a, b) => a.started - b.started);
   }
 
@@ -129,6 +245,9 @@ const MorvatJournal = (() => {
   }
 
   // ------------------------------------------------------------ start
+
+  // Tabs opened later say so here, for the others to watch their locks.
+  const channel = self.BroadcastChannel ? new BroadcastChannel(channelName) : null;
 
   function start() {
     if (!self.indexedDB) {
@@ -149,13 +268,18 @@ const MorvatJournal = (() => {
         });
       });
     }
+    if (channel) {
+      channel.onmessage = (e) => e.data && typeof e.data.tab === "string" && watchTab(e.data.tab);
+      held.then(() => channel.postMessage({ tab }));
+    }
     if (navigator.storage && navigator.storage.persist) {
       navigator.storage.persist().then((granted) => (MorvatPage.state.persistent = granted), () => {});
     }
     setInterval(() => game && write(), writeIntervalMs);
-    document.addEventListener("visibilitychange", () => document.visibilityState === "hidden" && write());
-    window.addEventListener("pagehide", write);
+    document.addEventListener("visibilitychange", () => document.visibilityState === "hidden" && writeBeforeHiding());
+    window.addEventListener("pagehide", writeBeforeHiding);
   }
 
-  return { journal, start, unfinished, forget, tab };
+  const api = { journal, start, unfinished, forget, tab, beforeHide: null, onTabGone: null };
+  return api;
 })();

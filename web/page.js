@@ -1,5 +1,6 @@
 // What the game's page and the viewer's page share: the link's parameters, the message panel,
-// opening a log from a file, the canvas, and starting the program.
+// opening a log from a file, the picture fitted to the window, the keys kept for the picture,
+// the on-screen buttons, starting the program, and the service worker that keeps the site.
 "use strict";
 
 const MorvatPage = (() => {
@@ -8,7 +9,7 @@ const MorvatPage = (() => {
   const openedLogKey = "morvat-quob-opened-log"; // a file too long for a link, across the reload
 
   // ------------------------------------------------------------ the page's own state, for tests
-  const state = (window.morvatState = { problems: [], lines: [], ready: false });
+  const state = (window.morvatState = { problems: [], lines: [], ready: false, frames: 0, presses: 0 });
 
   // ------------------------------------------------------------ messages
 
@@ -16,14 +17,13 @@ const MorvatPage = (() => {
   function problem(text) {
     state.problems.push(text);
     console.warn(text);
-    const list = document.getElementById("problems");
     const item = document.createElement("li");
     item.textContent = text;
-    list.appendChild(item);
-    list.hidden = false;
+    document.getElementById("problem-list").appendChild(item);
+    document.getElementById("problems").hidden = false;
   }
 
-  // The program's standard output: the console and the panel under the canvas.
+  // The program's standard output: the console and the "Messages" panel, folded by default.
   function print(line) {
     state.lines.push(line);
     console.log(line);
@@ -171,11 +171,159 @@ const MorvatPage = (() => {
     });
   }
 
+  // ------------------------------------------------------------ the picture in any window
+
+  // The largest size of the picture that leaves the page's controls in view: never larger than
+  // its own pixels (1:1), else scaled down, crisp, to whole device pixels in the picture's own
+  // proportions, and placed on whole device pixels. `keepInView` are the elements under the
+  // picture that must show too; `beside` the one that sits right of it, if any.
+  function fitPicture(keepInView, beside) {
+    const canvas = document.getElementById("canvas");
+    const stage = document.getElementById("stage");
+    const area = stage.parentElement;
+    const ratio = window.devicePixelRatio || 1;
+    const shows = (e) => e && !e.hidden && e.offsetParent !== null;
+    const side = shows(beside) && getComputedStyle(area).flexDirection === "row" ? beside : null;
+    const besideWidth = side ? side.offsetWidth + 8 : 0;
+    const below = keepInView.filter((e) => shows(e) && e !== side).reduce((sum, e) => sum + e.offsetHeight + 6, 0);
+    stage.style.marginTop = "0px";
+    const top = stage.getBoundingClientRect().top + window.scrollY;
+    const roomWidth = area.clientWidth - besideWidth;
+    const roomHeight = Math.max(120, window.innerHeight - top - below - 4);
+    const scale = Math.min(1, roomWidth / canvas.width, roomHeight / canvas.height);
+    // Device pixels: a width that keeps the proportions exact (1280 x 720 in steps of 16 x 9).
+    const step = canvas.width * 9 === canvas.height * 16 ? 16 : 1;
+    const deviceWidth = scale === 1 ? canvas.width * ratio
+      : Math.max(step, Math.floor((canvas.width * scale * ratio) / step) * step);
+    const deviceHeight = Math.round((deviceWidth * canvas.height) / canvas.width);
+    const width = deviceWidth / ratio;
+    canvas.style.setProperty("width", `${width}px`, "important");
+    canvas.style.setProperty("height", `${deviceHeight / ratio}px`, "important");
+    canvas.classList.toggle("scaled", scale < 1);
+    // Centred in the room, on a whole device pixel.
+    const areaLeft = area.getBoundingClientRect().left + window.scrollX;
+    const left = Math.round((areaLeft + Math.max(0, roomWidth - width) / 2) * ratio) / ratio - areaLeft;
+    stage.style.marginLeft = `${left}px`;
+    const stageTop = stage.getBoundingClientRect().top + window.scrollY;
+    stage.style.marginTop = `${(Math.ceil(stageTop * ratio) - stageTop * ratio) / ratio}px`;
+    state.pictureWidth = width;
+  }
+
+  // Fits the picture now and whenever the window or the page around it changes.
+  function keepPictureFitted(keepInView, beside) {
+    let queued = false;
+    const fit = () => {
+      if (!queued) {
+        queued = true;
+        requestAnimationFrame(() => {
+          queued = false;
+          fitPicture(keepInView(), beside);
+        });
+      }
+    };
+    fitPicture(keepInView(), beside);
+    window.addEventListener("resize", fit);
+    const watched = new ResizeObserver(fit);
+    for (const element of [document.querySelector("header"), document.getElementById("problems"), ...keepInView()]) {
+      if (element) {
+        watched.observe(element);
+      }
+    }
+    return fit;
+  }
+
+  // ------------------------------------------------------------ keys for the picture only
+
+  // The program hears the keyboard through the window. Keys go to it only while the picture or
+  // the page itself has the focus: on a button, a link or a field they do what they do there
+  // (Enter and Space press a button, Tab moves on), and the program never sees them. Tab is the
+  // page's everywhere. A key whose press was kept from the program has its release kept too, so
+  // that Enter on a button never reaches the title screen as a released Enter.
+  function keepKeysForPicture() {
+    const canvas = document.getElementById("canvas");
+    const kept = new Set();
+    const pictureHasKeys = () => {
+      const focused = document.activeElement;
+      return !focused || focused === canvas || focused === document.body || focused === document.documentElement;
+    };
+    window.addEventListener("keydown", (e) => {
+      if (e.key === "Tab" || !pictureHasKeys()) {
+        kept.add(e.code);
+        e.stopImmediatePropagation();
+      }
+    }, true);
+    window.addEventListener("keypress", (e) => {
+      if (!pictureHasKeys()) {
+        e.stopImmediatePropagation();
+      }
+    }, true);
+    window.addEventListener("keyup", (e) => {
+      if (kept.delete(e.code)) {
+        e.stopImmediatePropagation();
+      }
+    }, true);
+    // The wheel scrolls the page: the program has no use for it, and would cancel it.
+    window.addEventListener("wheel", (e) => e.target === canvas && e.stopPropagation(), { capture: true, passive: true });
+    // A click on the picture gives it the keys (the program cancels the click's own focus).
+    canvas.addEventListener("pointerdown", () => canvas.focus({ preventScroll: true }));
+  }
+
+  // ------------------------------------------------------------ on-screen buttons
+
+  // Presses the key that SDL names `key` ("Left", "A", "Return", ...) in the program: a tap is the
+  // key's press and release, taken by the next frame like the keyboard's.
+  function pressKey(key) {
+    if (window.Module && window.Module.calledRun) {
+      window.Module.ccall("morvat_press_key", null, ["string"], [key]);
+    }
+  }
+
+  // One <button> for each row of `table` ({command, key, label, name}) in the container of that
+  // row's `row`: a tap or a click presses the row's key. A tap gives the keys back to the picture;
+  // a button pressed from the keyboard keeps the focus, so that Tab goes on from it.
+  function makeButtons(table, containerOf) {
+    const canvas = document.getElementById("canvas");
+    for (const container of new Set(table.map((row) => containerOf(row)))) {
+      container.replaceChildren();
+    }
+    for (const row of table) {
+      const button = document.createElement("button");
+      button.type = "button";
+      button.dataset.command = row.command;
+      button.textContent = row.label;
+      button.title = `${row.name} (${row.keys.join(", ")})`;
+      button.setAttribute("aria-label", row.name);
+      button.addEventListener("click", (e) => {
+        pressKey(row.keys[0]);
+        state.presses++;
+        if (e.detail > 0) {
+          canvas.focus({ preventScroll: true });
+        }
+      });
+      containerOf(row).appendChild(button);
+    }
+  }
+
+  // The "Buttons" switch shows and hides the on-screen buttons (shown at start on a touch screen).
+  function offerButtons(toggle, shown) {
+    const show = (on) => {
+      document.documentElement.classList.toggle("buttons", on);
+      toggle.setAttribute("aria-pressed", String(on));
+    };
+    show(shown);
+    toggle.addEventListener("click", () => show(!document.documentElement.classList.contains("buttons")));
+    // A finger on the page brings the buttons, whatever the screen said of itself.
+    window.addEventListener("pointerdown", (e) => e.pointerType === "touch" && show(true), { once: true });
+  }
+
   // ------------------------------------------------------------ the program
 
+  // Once the program has made its renderer: the canvas holds SDL's WebGL context, or, in a
+  // browser without WebGL, the 2D context of SDL's software renderer. (Asking the canvas costs
+  // nothing; a probe canvas of our own would make a second WebGL context at start.)
   function checkWebGL() {
-    const probe = document.createElement("canvas");
-    if (!probe.getContext("webgl") && !probe.getContext("experimental-webgl")) {
+    const canvas = document.getElementById("canvas");
+    if (!canvas.getContext("webgl") && !canvas.getContext("experimental-webgl")) {
       problem("This browser gives no WebGL: the picture is drawn without it, more slowly.");
     }
   }
@@ -183,6 +331,7 @@ const MorvatPage = (() => {
   // Starts the program `script` (morvat.js: the game, or with "-view" the viewer) with its command
   // line and the files it reads; `extra` adds to the Module (hooks the program calls).
   function start(script, args, files, extra) {
+    const { onFrame: frameHook, ...hooks } = extra;
     const canvas = document.getElementById("canvas");
     canvas.addEventListener("webglcontextlost", (e) => {
       problem("The browser took the picture's WebGL context away: reload the page.");
@@ -204,15 +353,19 @@ const MorvatPage = (() => {
         onAbort: (what) => problem(`The program stopped: ${what}. Reload the page.`),
         // The first frame's time since the navigation, and each frame's work when asked for.
         onFrame: (workMs) => {
+          state.frames++;
           if (state.firstFrameMs === undefined) {
             state.firstFrameMs = performance.now();
           }
           if (state.frameWorkMs) {
             state.frameWorkMs.push(workMs);
           }
+          if (frameHook) {
+            frameHook(workMs);
+          }
         },
       },
-      extra,
+      { ...hooks, postRun: [checkWebGL, ...(hooks.postRun || [])] },
     );
     const tag = document.createElement("script");
     tag.src = script;
@@ -220,11 +373,60 @@ const MorvatPage = (() => {
     document.body.appendChild(tag);
   }
 
+  // ------------------------------------------------------------ the site kept for offline play
+
+  // The service worker keeps the site; when a new build has been fetched, the page says so and
+  // offers a reload, which lets the new build take over.
+  function keepSiteOffline() {
+    if (!navigator.serviceWorker || !window.isSecureContext) {
+      return;
+    }
+    const offerNewVersion = (worker) => {
+      const note = document.getElementById("new-version");
+      note.hidden = false;
+      state.newVersion = true;
+      note.querySelector("button").onclick = () => worker.postMessage("take-over");
+    };
+    let reloading = false;
+    const hadController = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (hadController && !reloading) {
+        reloading = true;
+        location.reload();
+      }
+    });
+    // After the load, when the page is idle: the files it fetches never compete with the first frames.
+    const whenIdle = (f) => (window.requestIdleCallback ? requestIdleCallback(f, { timeout: 3000 }) : setTimeout(f, 500));
+    window.addEventListener("load", () => whenIdle(async () => {
+      try {
+        const registration = await navigator.serviceWorker.register("service-worker.js");
+        // A new build, fetched when this page or an earlier one asked: waiting, or still coming.
+        const follow = (worker) => worker && worker.addEventListener("statechange", () => {
+          if (worker.state === "installed" && navigator.serviceWorker.controller) {
+            offerNewVersion(worker);
+          }
+        });
+        if (registration.waiting && navigator.serviceWorker.controller) {
+          offerNewVersion(registration.waiting);
+        }
+        follow(registration.installing);
+        registration.addEventListener("updatefound", () => follow(registration.installing));
+        await navigator.serviceWorker.ready;
+        state.offlineReady = true;
+      } catch (error) {
+        console.warn(`The site is not kept for offline play: ${error && error.message}`);
+      }
+    }));
+  }
+
   // A link edited in the address bar opens anew.
   window.addEventListener("hashchange", () => location.reload());
   window.addEventListener("error", (e) => problem(`Error: ${e.message}`));
   window.addEventListener("unhandledrejection", (e) => problem(`Error: ${e.reason && e.reason.message}`));
 
+  keepSiteOffline();
+
   return { state, problem, print, encode, decode, readLink, readBlocks, readFps, readLog, linkTo, openFile,
-           watchFiles, checkWebGL, start };
+           watchFiles, start, keepPictureFitted, keepKeysForPicture, pressKey, makeButtons,
+           offerButtons };
 })();

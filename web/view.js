@@ -1,5 +1,5 @@
-// The viewer's page: the link's log at the link's position, and a share link for the position
-// on screen.
+// The viewer's page: the link's log at the link's position, buttons for the viewer's keys, its
+// status line as text (readable on a phone), and a share link for the position on screen.
 "use strict";
 
 (() => {
@@ -43,7 +43,21 @@
     return page.linkTo("index.html", log.subarray(0, position), blocks);
   }
 
-  // The share link follows the position on screen.
+  // The viewer's keys, as SDL names them, each with its button: one table for both.
+  const viewKeys = [
+    { command: "previous-lock", keys: ["Left"], label: "\u21e4 Lock", name: "Back to the previous lock" },
+    { command: "step-back", keys: [","], label: "\u2190 Byte", name: "One byte back" },
+    { command: "play", keys: ["Space"], label: "Play / pause", name: "Play / pause" },
+    { command: "step-forward", keys: ["."], label: "Byte \u2192", name: "One byte forward" },
+    { command: "next-lock", keys: ["Right"], label: "Lock \u21e5", name: "On to the next lock" },
+    { command: "start", keys: ["Home"], label: "Start", name: "To the start" },
+    { command: "end", keys: ["End"], label: "End", name: "To the end" },
+    { command: "slower", keys: ["-"], label: "Slower", name: "Play slower" },
+    { command: "faster", keys: ["="], label: "Faster", name: "Play faster" },
+  ];
+
+  // The share link and the status line follow the position on screen.
+  const status = document.getElementById("view-status");
   function followPosition() {
     const position = window.Module._morvat_view_position();
     if (position !== shown) {
@@ -52,6 +66,10 @@
       shareLink.textContent = `Link to byte ${position} of ${log.length}`;
       page.state.position = position;
     }
+    const line = window.Module.UTF8ToString(window.Module._morvat_view_status());
+    if (line !== status.textContent) {
+      status.textContent = line;
+    }
     requestAnimationFrame(followPosition);
   }
 
@@ -59,10 +77,14 @@
     window.Module._morvat_view_go_to(startPosition());
     followPosition();
     page.state.ready = true;
+    document.getElementById("canvas").focus({ preventScroll: true });
   }
 
-  page.checkWebGL();
   page.watchFiles(blocks);
+  const pad = document.getElementById("pad");
+  page.makeButtons(viewKeys, () => pad);
+  page.keepKeysForPicture();
+  page.keepPictureFitted(() => [status, pad, document.getElementById("controls")]);
   // The play-on link is made when it is wanted: it holds the log up to the position.
   const refreshPlayOn = () => (playOnLink.href = playOnLinkAt(shown));
   playOnLink.addEventListener("pointerenter", refreshPlayOn);

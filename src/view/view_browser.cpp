@@ -22,6 +22,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void morvat_view_go_to(double position)
     seek_log_position(static_cast<int64_t>(position < 0 ? 0 : position > end ? end : position));
 }
 
+// The bar's status line as text of the page, which a phone's screen shows larger.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_view_status()
+{
+    return view_status_line();
+}
+
 EM_JS(void, play_on_in_page, (double position), {
     if (Module.onPlayOn) {
         Module.onPlayOn(position);

@@ -142,7 +142,12 @@ int32_t track_width()
     return screen_width - 2 * bar_margin();
 }
 
+#ifdef __EMSCRIPTEN__
+// A page is left by its links, not by Esc.
+constexpr const char* help_line = "Left/Right lock  ,/. byte  Home/End  Space play  +/- speed  B play on";
+#else
 constexpr const char* help_line = "Left/Right lock  ,/. byte  Home/End  Space play  +/- speed  B play on  Esc quit";
+#endif
 constexpr const char* click_hint = "Click or drag on the bar to go anywhere.";
 
 char bar_message[128]; // the last message shown in the bar's bottom row
@@ -207,19 +212,24 @@ void format_speed(char* text, size_t size)
     }
 }
 
-void draw_status_line()
+void format_status_line(char* text, size_t size)
 {
     char speed[16];
     format_speed(speed, sizeof speed);
-    std::snprintf(text_buffer, sizeof text_buffer,
-                  "byte %" PRId64 " of %" PRId64 "  piece %" PRId64 " of %zu  %s  speed %s", log_position, log_size(),
-                  locks_through(log_position) + 1, lock_positions.size() + 1, playing ? "playing" : "paused", speed);
+    std::snprintf(text, size, "byte %" PRId64 " of %" PRId64 "  piece %" PRId64 " of %zu  %s  speed %s", log_position,
+                  log_size(), locks_through(log_position) + 1, lock_positions.size() + 1,
+                  playing ? "playing" : "paused", speed);
     // The block locked last: the commands it used / the fewest that lock it there (short, so that
     // the line of a million-byte log still fits the bar).
     if (const auto cost = last_lock_cost(log_position)) {
-        const size_t length = std::strlen(text_buffer);
-        std::snprintf(text_buffer + length, sizeof text_buffer - length, "  lock %d/%d", cost->used, cost->fewest);
+        const size_t length = std::strlen(text);
+        std::snprintf(text + length, size - length, "  lock %d/%d", cost->used, cost->fewest);
     }
+}
+
+void draw_status_line()
+{
+    format_status_line(text_buffer, sizeof text_buffer);
     draw_text_scaled(text_buffer, bar_margin(), bar_row_y(1), bar_scale());
 }
 
@@ -621,6 +631,13 @@ int check_view_command_line(int argc, char** argv)
     log_path = "omovelog.txt";
     fullscreen_asked = play_at_start = timing_asked = 0;
     return read_view_options(argc, argv);
+}
+
+const char* view_status_line()
+{
+    static char status[160];
+    format_status_line(status, sizeof status);
+    return status;
 }
 
 int view_main(int argc, char** argv)

@@ -10,6 +10,9 @@ int view_main(int argc, char** argv);
 // (For the command line's fuzz target.)
 int check_view_command_line(int argc, char** argv);
 
+// The bar's status line for the position shown: byte, piece, play and speed, the last lock's cost.
+const char* view_status_line();
+
 #ifdef __EMSCRIPTEN__
 // B in a page: the page opens the game replaying the log's first `position` bytes (a page has
 // no directory for the game to replay from).

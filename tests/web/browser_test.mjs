@@ -1,18 +1,23 @@
 // The game and the viewer as web pages, in Debian's headless chromium: links that replay the
 // recorded games, the logs the pages offer, their pixels against morvat-replay's pictures, real
 // keys, the viewer's positions and share links, unfinished games recovered from the browser's
-// storage, two tabs at once, and bad input. Every wait is on the page's state or its lines.
+// storage, two tabs at once, bad input, a phone's taps, any window, the keyboard's focus, a new
+// game, the site offline, and axe-core's accessibility checks. Every wait is on the page's state
+// or its lines.
 //
 //   node tests/web/browser_test.mjs SITE_DIR MORVAT_REPLAY DATA_DIR [NAME_PART]
+//
+// MORVAT_AXE names axe-core's axe.min.js (tools/web-test.sh installs the pinned version).
 import { Browser } from "./cdp.mjs";
 import { readPng, differences } from "./png.mjs";
 import { serveSite } from "./serve.mjs";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 const [siteDir, replayBin, dataDir, only] = process.argv.slice(2);
+const axeScript = process.env.MORVAT_AXE;
 const scratch = mkdtempSync(join(tmpdir(), "morvat-web-test-"));
 
 // ------------------------------------------------------------ the recorded games and the checker
@@ -166,7 +171,7 @@ test("keys on the page give the log the desktop gives", async (site) => {
     const shownWidth = `document.getElementById("canvas").getBoundingClientRect().width`;
     check(await page.eval(shownWidth) === 1280, "the canvas is not shown at 1:1");
     await page.send("Emulation.setDeviceMetricsOverride", { width: 700, height: 900, deviceScaleFactor: 1, mobile: false });
-    check(await page.eval(`${shownWidth} <= 700`), "the canvas is not scaled down in a narrow window");
+    await page.waitFor(`${shownWidth} <= 700`, 10000, "the canvas scaled down in a narrow window");
     check(await page.eval(`getComputedStyle(document.getElementById("canvas")).imageRendering`) === "pixelated",
           "the scaled canvas is not drawn crisp");
     sameBytes(await linkedBytes(page, "#download-log"), readFileSync(expected), "the log of the keys");
@@ -330,6 +335,321 @@ test("bad links, an unreadable dropped file and a browser without WebGL are said
     check(page.exceptions.length === 0, `uncaught: ${page.exceptions.join("; ")}`);
   } finally {
     await noWebGL.close();
+  }
+});
+
+// ------------------------------------------------------------ any window, touch, focus, a new game
+
+// The game's log after `play` on a fresh page of `browser`: started with Enter, ended with the
+// End game button.
+async function logOfGame(page) {
+  await endGame(page);
+  return linkedBytes(page, "#download-log");
+}
+
+// Taps the on-screen button of each command character, one after the other: each tap is waited
+// for (the page counts the presses) before the next.
+async function tapCommands(page, commands) {
+  for (const command of commands) {
+    const before = await page.eval("morvatState.presses");
+    const { x, y } = await page.centre(`#pad button[data-command="${command === '"' ? '\\"' : command}"]`);
+    await page.tap(x, y);
+    await page.waitFor(`morvatState.presses === ${before + 1}`, 10000, `the tap on ${command}`);
+  }
+}
+
+// The whole game's commands as characters: every command of the key table at least once, with
+// saves, loads and slots that change the log's length. Keys give them as the desktop's keys.
+const everyCommand = "DDXZACW[]1IqeSSSSSSSSSSSSSSSSSSSSSSSDDP0IAXSSSSSSSSSSSSSSSSSSSSS";
+const keyOfCommand = (c) => (/[0-9\[\]]/.test(c) ? c : c.toLowerCase());
+
+test("a phone plays a whole game by taps, and its log is the one the same keys give", async (site) => {
+  const browser = await Browser.launch();
+  try {
+    const byKeys = await browser.open(`${site}/index.html`);
+    await startGame(byKeys);
+    for (const command of everyCommand) {
+      await byKeys.key(keyOfCommand(command));
+    }
+    const keysLog = await logOfGame(byKeys);
+    check(keysLog.length > 20, `the keys' game has ${keysLog.length} commands`);
+
+    const phone = await browser.open("about:blank");
+    await phone.emulate({ width: 390, height: 844, ratio: 3, touch: true });
+    await phone.goto(`${site}/index.html`);
+    await phone.waitFor("morvatState.ready", 60000, "the game to start on the phone");
+    check(await phone.eval(`document.documentElement.classList.contains("buttons")`), "no buttons on a touch screen");
+    // Every command of the key table has its button, at least 40 x 40, with no double-tap zoom.
+    const buttons = await phone.eval(`[...document.querySelectorAll("#pad button")].map((b) => {
+      const r = b.getBoundingClientRect();
+      return { command: b.dataset.command, width: r.width, height: r.height, action: getComputedStyle(b).touchAction }; })`);
+    const wanted = "ADWSXZC0123456789IP[]qe".split("");
+    check(wanted.every((c) => buttons.some((b) => b.command === c)), `buttons: ${buttons.map((b) => b.command)}`);
+    for (const b of buttons.filter((b) => b.width > 0)) {
+      check(b.width >= 40 && b.height >= 40, `button ${b.command} is ${b.width} x ${b.height}`);
+      check(b.action === "manipulation", `button ${b.command} has touch-action ${b.action}`);
+    }
+    // A tap on the picture on the title begins the game, as Enter does.
+    const picture = await phone.centre("#canvas");
+    await phone.tap(picture.x, picture.y);
+    await phone.waitFor("morvatState.lines.some((l) => l.startsWith('block_size=='))", 30000, "a tap to begin");
+    await phone.eval(`document.getElementById("pad-more").open = true`);
+    await tapCommands(phone, everyCommand);
+    const { x, y } = await phone.centre("#end-game");
+    await phone.tap(x, y);
+    await phone.waitFor("morvatState.over", 30000, "the tap on End game");
+    sameBytes(await linkedBytes(phone, "#download-log"), keysLog, "the taps' log");
+    await expectNoErrors(phone);
+  } finally {
+    await browser.close();
+  }
+});
+
+// The picture's box, the elements that must show with it, and whether all are in the viewport.
+async function layout(page, selectors) {
+  return page.eval(`(() => {
+    const box = (s) => { const e = document.querySelector(s); if (!e || e.offsetParent === null) return null;
+                         const r = e.getBoundingClientRect();
+                         return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height }; };
+    return { ratio: devicePixelRatio, width: innerWidth, height: innerHeight, canvas: box("#canvas"),
+             shown: ${JSON.stringify(selectors)}.map((s) => [s, box(s)]) }; })()`);
+}
+
+function checkInView(what, seen) {
+  const c = seen.canvas;
+  const inside = (r) => r && r.left >= -0.01 && r.top >= -0.01 && r.right <= seen.width + 0.01 && r.bottom <= seen.height + 0.01;
+  check(inside(c), `${what}: the picture ${JSON.stringify(c)} leaves the ${seen.width} x ${seen.height} window`);
+  for (const [selector, box] of seen.shown) {
+    check(inside(box), `${what}: ${selector} ${JSON.stringify(box)} is not in view`);
+  }
+  // Layout keeps 1/64 of a CSS pixel; painting puts the edges on the nearest device pixel.
+  const whole = (v) => Math.abs(v * seen.ratio - Math.round(v * seen.ratio)) < seen.ratio / 64 + 0.001;
+  check(whole(c.left) && whole(c.top) && whole(c.width) && whole(c.height),
+        `${what}: the picture ${JSON.stringify(c)} is not on whole device pixels (ratio ${seen.ratio})`);
+}
+
+test("the picture and the controls stay in view in any window; the wheel scrolls the page", async (site) => {
+  const windows = [
+    { width: 390, height: 844, ratio: 3, touch: true },
+    { width: 844, height: 390, ratio: 3, touch: true },
+    { width: 1366, height: 768 },
+    { width: 1280, height: 600 },
+    { width: 1385, height: 900, ratio: 1.25 },
+  ];
+  const browser = await Browser.launch();
+  try {
+    for (const size of windows) {
+      const what = `${size.width} x ${size.height}`;
+      const game = await browser.open("about:blank");
+      await game.emulate(size);
+      await game.goto(`${site}/index.html`);
+      await game.waitFor("morvatState.ready", 60000, `the game at ${what}`);
+      const selectors = ["#end-game", "#file", ...(size.touch ? ["#pad-main", "#pad-more > summary"] : [])];
+      await game.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
+      const seen = await layout(game, selectors);
+      checkInView(`the game at ${what}`, seen);
+      const device = (v) => Math.round(v * seen.ratio);
+      check(device(seen.canvas.width) * 9 === device(seen.canvas.height) * 16,
+            `${what}: not 16:9 ${seen.canvas.width} x ${seen.canvas.height}`);
+      if (size.width === 844) {
+        const pad = seen.shown.find(([s]) => s === "#pad-main")[1];
+        check(pad.left >= seen.canvas.right, `${what}: the buttons are not beside the picture`);
+      }
+      const viewer = await browser.open("about:blank");
+      await viewer.emulate(size);
+      await viewer.goto(`${site}/view.html#log=U1NT`);
+      await viewer.waitFor("morvatState.ready", 60000, `the viewer at ${what}`);
+      await viewer.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
+      checkInView(`the viewer at ${what}`, await layout(viewer, ["#view-status", "#pad", "#share-link"]));
+      const statusPx = await viewer.eval(`parseFloat(getComputedStyle(document.getElementById("view-status")).fontSize)`);
+      check(statusPx >= 12, `${what}: the viewer's status is ${statusPx} px`);
+      check((await viewer.eval(`document.getElementById("view-status").textContent`)).startsWith("byte 3 of 3"),
+            `${what}: the viewer's status says "${await viewer.eval(`document.getElementById("view-status").textContent`)}"`);
+      await game.close();
+      await viewer.close();
+    }
+    // A large window shows the picture at its own pixels; the wheel over it scrolls the page.
+    const page = await browser.open("about:blank");
+    await page.emulate({ width: 1400, height: 1000 });
+    await page.goto(`${site}/index.html`);
+    await page.waitFor("morvatState.ready", 60000, "the game at 1400 x 1000");
+    check(await page.eval(`document.getElementById("canvas").getBoundingClientRect().width`) === 1280, "not 1:1");
+    await page.eval(`document.body.style.paddingBottom = "2000px"`); // a page longer than the window
+    const { x, y } = await page.centre("#canvas");
+    await page.send("Input.dispatchMouseEvent", { type: "mouseWheel", x, y, deltaX: 0, deltaY: 300 });
+    await page.waitFor("scrollY > 0", 10000, "the wheel to scroll the page");
+  } finally {
+    await browser.close();
+  }
+});
+
+test("keys reach the game only from the picture; Tab and Enter work the page; New game starts afresh", async (site) => {
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/index.html`);
+    await startGame(page);
+    check(await page.eval(`document.activeElement.id`) === "canvas", "the picture has not the focus at start");
+    await page.key("s");
+    // Tab and Shift-Tab go through the controls; keys on them stay out of the game.
+    const focused = () => page.eval("document.activeElement.id");
+    const tab = async (shift, want) => {
+      await page.key("Tab", "press", shift ? 8 : 0);
+      check(await focused() === want, `${shift ? "Shift-" : ""}Tab went to "${await focused()}", not "${want}"`);
+    };
+    await tab(false, "end-game");
+    await tab(false, "buttons-toggle");
+    for (const key of ["a", "d", "ArrowLeft", "s"]) {
+      await page.key(key);
+    }
+    await tab(false, "file");
+    for (const key of ["a", "d", "s", "x"]) {
+      await page.key(key);
+    }
+    await tab(true, "buttons-toggle");
+    await tab(true, "end-game");
+    await page.key("d");
+    await page.key("Enter");
+    await page.waitFor("morvatState.over", 30000, "Enter on End game to end the game");
+    sameBytes(await linkedBytes(page, "#download-log"), Buffer.from("S"), "the log with keys on the controls");
+    // The end shows over the picture, in view, and New game has the focus.
+    const seen = await layout(page, ["#game-over", "#new-game", "#download-log", "#share-link"]);
+    checkInView("the ended game", seen);
+    check(await page.eval(`document.activeElement.id`) === "new-game", "New game has not the focus");
+    const frames = await page.eval("morvatState.frames");
+    await page.key(" ");
+    // The title screen again: its Enter (released on the button) did not begin the game.
+    await page.waitFor(`morvatState.frames > ${frames + 10}`, 30000, "the title's frames");
+    check((await page.eval("Module.UTF8ToString(Module._morvat_game_status())")).startsWith("Title screen"),
+          "New game did not show the title screen");
+    check(await page.eval(`document.getElementById("game-over").className`) === "kept", "the last game is not kept");
+    check(await page.eval(`document.activeElement.id`) === "canvas", "the picture has not the focus after New game");
+    const lines = await page.eval("morvatState.lines.length");
+    await page.key("Enter");
+    await page.waitFor(`morvatState.lines.slice(${lines}).some((l) => l.startsWith('block_size=='))`, 30000, "game two");
+    for (const key of ["d", "s", "c"]) {
+      await page.key(key);
+    }
+    // Commands given in the same moment as End game (no frame between) are carried out first.
+    await page.eval(`for (const c of "SSD") document.querySelector('#pad button[data-command="' + c + '"]').click();
+                     document.getElementById("end-game").click()`);
+    await page.waitFor("morvatState.over", 30000, "the second game's end");
+    sameBytes(await linkedBytes(page, "#download-log"), Buffer.from("DSCSSD"), "the second game's log");
+    await expectNoErrors(page);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("nothing lost: a reload right after 3 commands, and a tab closed while another is open", async (site) => {
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/index.html`);
+    await startGame(page);
+    for (const key of ["s", "d", "s"]) {
+      await page.key(key);
+    }
+    await page.reload();
+    await page.waitFor(`document.querySelectorAll("a.recovered-log").length === 1`, 30000, "the reloaded game listed");
+    sameBytes(await linkedBytes(page, "a.recovered-log"), Buffer.from("SDS"), "the game reloaded at once");
+    await page.eval(`document.querySelector("#recovered-list button").click()`);
+    await page.waitFor(`document.querySelectorAll("a.recovered-log").length === 0`, 30000, "the game forgotten");
+    // A second tab plays; when it goes, this tab lists its game without a reload.
+    const other = await browser.open(`${site}/index.html`);
+    await startGame(other);
+    for (const key of ["c", "s"]) {
+      await other.key(key);
+    }
+    await other.waitFor("morvatState.journalWritten === 2", 30000, "the other tab's journal");
+    check(await page.eval(`document.querySelectorAll("a.recovered-log").length`) === 0, "a live game is listed");
+    await other.close();
+    await page.waitFor(`document.querySelectorAll("a.recovered-log").length === 1`, 30000, "the closed tab's game");
+    sameBytes(await linkedBytes(page, "a.recovered-log"), Buffer.from("CS"), "the closed tab's log");
+    await expectNoErrors(page);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("after one visit the game and the viewer play offline; a new build is offered, then taken", async () => {
+  // A copy of the site, so that a new build can be made of it.
+  const copy = mkdtempSync(join(tmpdir(), "morvat-site-"));
+  cpSync(siteDir, copy, { recursive: true });
+  const server = await serveSite(copy);
+  const site = server.address;
+  const browser = await Browser.launch();
+  try {
+    const first = await browser.open(`${site}/index.html`);
+    await first.waitFor("morvatState.offlineReady && navigator.serviceWorker.controller", 60000, "the site kept");
+    const manifest = await first.eval(`fetch("manifest.webmanifest").then((r) => r.json())`);
+    check(manifest.display === "standalone" && manifest.icons.some((i) => i.purpose === "maskable") &&
+          manifest.icons.some((i) => i.sizes === "192x192") && manifest.icons.some((i) => i.sizes === "512x512"),
+          `the manifest: ${JSON.stringify(manifest).slice(0, 200)}`);
+    const cacheNames = () => first.eval("caches.keys()");
+    const before = await cacheNames();
+    check(before.length === 1 && /^morvat-quob-[0-9a-f]{16}$/.test(before[0]), `caches: ${before}`);
+    // A new build: the page says so, and its button brings it in, in a cache of its own.
+    const worker = join(copy, "service-worker.js");
+    writeFileSync(worker, readFileSync(worker, "utf8").replace(/const siteHash = "[0-9a-f]+"/, 'const siteHash = "00000000000000aa"'));
+    await first.reload();
+    await first.waitFor(`morvatState.newVersion && !document.getElementById("new-version").hidden`, 60000,
+                        "the new version offered");
+    const reloaded = first.waitForEvent("Page.loadEventFired", 60000);
+    await first.eval(`document.querySelector("#new-version button").click()`);
+    await reloaded;
+    await first.waitFor("morvatState.offlineReady", 60000, "the new build in charge");
+    const after = await cacheNames();
+    check(after.length === 1 && after[0] === "morvat-quob-00000000000000aa", `caches after the update: ${after}`);
+    // Offline: the network is off, and the server gone.
+    await first.send("Network.enable");
+    await first.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    server.close();
+    await first.reload();
+    await startGame(first);
+    for (const key of ["d", "s"]) {
+      await first.key(key);
+    }
+    sameBytes(await logOfGame(first), Buffer.from("DS"), "the log played offline");
+    const viewer = await browser.open(`${site}/view.html#log=U1NT&at=1`);
+    await viewer.waitFor("morvatState.ready && morvatState.position === 1", 60000, "the viewer offline");
+    await viewer.key("End");
+    await viewer.waitFor("morvatState.position === 3", 30000, "End in the viewer offline");
+    await expectNoErrors(first);
+    await expectNoErrors(viewer);
+  } finally {
+    server.close();
+    await browser.close();
+    rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+// axe-core's violations on the page as it is now, as "rule (impact): targets".
+async function axeViolations(page) {
+  await page.eval(readFileSync(axeScript, "utf8"));
+  const violations = await page.eval(`axe.run(document, { resultTypes: ["violations"] }).then((r) =>
+    r.violations.map((v) => v.id + " (" + v.impact + "): " + v.nodes.map((n) => n.target.join(" ")).join(", ")))`);
+  return violations;
+}
+
+test("axe-core finds no violation on the game (title, playing, ended) nor on the viewer", async (site) => {
+  check(axeScript && existsSync(axeScript), `MORVAT_AXE names no axe-core script: "${axeScript}"`);
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/index.html#log=U1NT`);
+    await page.waitFor("morvatState.ready", 60000, "the game");
+    const found = [["title", await axeViolations(page)]];
+    await startGame(page);
+    await page.waitForLine("End of file reached.", 30000);
+    await page.waitFor(`document.getElementById("game-status").textContent.startsWith("Score")`, 30000, "the status said");
+    found.push(["playing", await axeViolations(page)]);
+    await endGame(page);
+    found.push(["ended", await axeViolations(page)]);
+    const viewer = await browser.open(`${site}/view.html#log=U1NT`);
+    await viewer.waitFor("morvatState.ready", 60000, "the viewer");
+    found.push(["viewer", await axeViolations(viewer)]);
+    const problems = found.filter(([, v]) => v.length > 0).map(([what, v]) => `${what}: ${v.join("; ")}`);
+    check(problems.length === 0, problems.join(" | "));
+  } finally {
+    await browser.close();
   }
 });
 

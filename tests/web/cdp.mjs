@@ -112,9 +112,9 @@ export class Browser {
   }
 }
 
-const keyCodes = { Enter: 13, Escape: 27, " ": 32, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39,
+const keyCodes = { Tab: 9, Enter: 13, Escape: 27, " ": 32, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39,
                    ArrowDown: 40, "[": 219, "]": 221, ",": 188, ".": 190 };
-const codes = { Enter: "Enter", Escape: "Escape", " ": "Space", End: "End", Home: "Home", ArrowLeft: "ArrowLeft",
+const codes = { Tab: "Tab", Enter: "Enter", Escape: "Escape", " ": "Space", End: "End", Home: "Home", ArrowLeft: "ArrowLeft",
                 ArrowUp: "ArrowUp", ArrowRight: "ArrowRight", ArrowDown: "ArrowDown", "[": "BracketLeft",
                 "]": "BracketRight", ",": "Comma", ".": "Period" };
 
@@ -204,17 +204,40 @@ export class Page {
                        `the line "${line}"`);
   }
 
-  async key(name, type = "press") {
+  // A key's press and release (`type` "down" or "up" for one of them); `modifiers` as the
+  // protocol has them (8: Shift).
+  async key(name, type = "press", modifiers = 0) {
     const keyCode = keyCodes[name] ?? name.toUpperCase().charCodeAt(0);
     const code = codes[name] ?? (/^[a-z]$/i.test(name) ? `Key${name.toUpperCase()}` : `Digit${name}`);
     const text = name.length === 1 ? name : name === "Enter" ? "\r" : undefined;
-    const event = { key: name, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+    const event = { key: name, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode, modifiers };
     if (type !== "up") {
       await this.send("Input.dispatchKeyEvent", { type: text ? "keyDown" : "rawKeyDown", text, ...event });
     }
     if (type !== "down") {
       await this.send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
     }
+  }
+
+  // The window as a phone's or a laptop's: its size in CSS pixels, its pixel ratio, and touch.
+  async emulate({ width, height, ratio = 1, touch = false }) {
+    await this.send("Emulation.setDeviceMetricsOverride",
+                    { width, height, deviceScaleFactor: ratio, mobile: touch, screenWidth: width, screenHeight: height });
+    await this.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: touch ? 5 : 1 });
+  }
+
+  // A finger's tap at (x, y) in CSS pixels of the viewport.
+  async tap(x, y) {
+    const point = { x, y, radiusX: 4, radiusY: 4, force: 1, id: 1 };
+    await this.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [point] });
+    await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  }
+
+  // The middle of the element `selector` in the viewport, scrolled into view first.
+  async centre(selector) {
+    return this.eval(`(() => { const e = document.querySelector(${JSON.stringify(selector)});
+      e.scrollIntoView({ block: "nearest" }); const r = e.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
   }
 
   // The canvas's pixels as shown, `height` rows from its top, as {width, height, data (RGBA)}.

@@ -4,7 +4,8 @@ import { readFile } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-                ".wasm": "application/wasm", ".png": "image/png" };
+                ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml",
+                ".webmanifest": "application/manifest+json" };
 
 export function serveSite(root) {
   const server = createServer(async (request, response) => {
@@ -20,7 +21,12 @@ export function serveSite(root) {
   });
   return new Promise((resolve) => {
     server.listen(0, "127.0.0.1", () => {
-      resolve({ address: `http://127.0.0.1:${server.address().port}`, close: () => server.close() });
+      // Closed, it takes no request more: the connections kept alive go too.
+      const close = () => {
+        server.close();
+        server.closeAllConnections();
+      };
+      resolve({ address: `http://127.0.0.1:${server.address().port}`, close });
     });
   });
 }
