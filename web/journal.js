@@ -18,7 +18,8 @@ const MorvatJournal = (() => {
   const tab = self.crypto && crypto.randomUUID ? crypto.randomUUID() : `${Date.now()}-${Math.random()}`;
   let database = null; // a promise of the open database, or null without IndexedDB
   // The game being played: {id, blocks, started, bytes, length, version (one more for every
-  // change, so the newer of two copies wins), stored (the version IndexedDB has), stashed (the
+  // change, so the newer of two copies wins), asked (the version last handed to IndexedDB),
+  // stored (the version IndexedDB is known to have: its write has completed), stashed (the
   // version localStorage has, or 0)}.
   let game = null;
   let lastWrite = 0;
@@ -72,15 +73,16 @@ const MorvatJournal = (() => {
   }
 
   function write() {
-    if (!game || !database || game.stored === game.version) {
+    if (!game || !database || game.asked === game.version) {
       return writing;
     }
     const record = gameRecord();
     const written = game;
-    written.stored = record.version;
+    written.asked = record.version;
     lastWrite = performance.now();
     writing = writing.then(async () => {
       await put(record);
+      written.stored = Math.max(written.stored, record.version);
       MorvatPage.state.journalWritten = record.bytes.length;
       // IndexedDB has caught up with what the tab wrote as it was hidden.
       if (written.stashed && written.stashed <= record.version) {
@@ -117,7 +119,7 @@ const MorvatJournal = (() => {
   const journal = {
     begin() {
       game = { id: `${tab}-${Date.now()}`, blocks: journal.blocks, started: Date.now(), bytes: new Uint8Array(4096),
-               length: 0, version: 1, stored: 0, stashed: 0 };
+               length: 0, version: 1, asked: 0, stored: 0, stashed: 0 };
       write();
       channel && channel.postMessage({ tab });
       if (journal.onBegin) {

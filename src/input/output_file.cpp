@@ -84,11 +84,17 @@ bool open_in_place(output_file* file, const struct stat& status)
     return true;
 }
 
+// The mask the process creates files with. A page's file system keeps no umask (its stand-in
+// says 0777, which would leave a new file unreadable) and takes every mode as it is given.
 int current_umask()
 {
+#ifdef __EMSCRIPTEN__
+    return 0;
+#else
     const mode_t mask = umask(0);
     umask(mask);
     return static_cast<int>(mask);
+#endif
 }
 
 bool open_temporary_beside(output_file* file)
