@@ -82,24 +82,6 @@ int after_lock(position* p, const cells& c)
 
 // ---------------------------------------------------------------- stack targets
 
-std::string picture_of_playfield()
-{
-    std::string text;
-    for (int32_t y = 0; y < grid_height; y++) {
-        for (int32_t x = 0; x < grid_width; x++) {
-            char letter = '.';
-            for (const block_type_info& type : block_types) {
-                if (grid[x + y * grid_width] == type.color) {
-                    letter = static_cast<char>(type.id);
-                }
-            }
-            text += letter;
-        }
-        text += '\n';
-    }
-    return text;
-}
-
 std::optional<target_stack> read_target(const std::string& text, std::string* problem)
 {
     target_stack target;

@@ -60,10 +60,6 @@ struct target_stack {
     std::array<std::array<char, grid_width>, grid_height> letters{}; // '.', '#' or a block letter
 };
 
-// The rules' playfield as a target reads it: a line a row, each cell the letter of its block or
-// '.'.
-std::string picture_of_playfield();
-
 // Reads 20 lines of 10 characters (top first; '.', '#' or I T Z J O L S). On a fault returns
 // nullopt and says which line in *problem.
 std::optional<target_stack> read_target(const std::string& text, std::string* problem);

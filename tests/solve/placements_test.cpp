@@ -72,14 +72,20 @@ std::map<cell_set, int> placements_by_the_rules()
     return found;
 }
 
+// Random stacks, and a block either near its spawn place (turned and moved a little) or deep
+// down mid-block: moved down near the stack, aside and turned, perhaps out of hold.
 TEST(Placements, MatchThePlainSearchOverTheRulesOnRandomStacks)
 {
     std::mt19937 random(16);
     placement_generator generator;
-    for (int round = 0; round < 120; round++) {
+    for (int round = 0; round < 320; round++) {
         solve_test::start_rules(0, block_type_total);
         solve_test::random_stack(random, round % 3 == 0 ? 14 : 6);
-        solve_test::random_block_in_play(random);
+        if (round % 8 < 3) {
+            solve_test::random_block_in_play(random);
+        } else {
+            solve_test::random_deep_block(random);
+        }
         SCOPED_TRACE(solve_test::describe_rules());
         const field f = field_of_grid();
         const piece start = piece_of_block(main_block);

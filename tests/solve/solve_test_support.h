@@ -52,6 +52,42 @@ inline void random_block_in_play(std::mt19937& random)
     }
 }
 
+// Whether a move down would lock the block in play rather than move it.
+inline bool move_down_locks()
+{
+    const block before = main_block;
+    main_block.y++;
+    const bool blocked = block_position_blocked() != 0;
+    main_block = before;
+    return blocked;
+}
+
+// A block of a random type brought down near the stack as a player does, mid-block: held now
+// and then first (so that it may come from hold, turned as it was held), moved down some rows
+// without locking, then moved aside, up and turned a few times (some of them blocked).
+inline void random_deep_block(std::mt19937& random)
+{
+    block_type = static_cast<int32_t>(random() % block_type_total);
+    spawn_block();
+    if (random() % 3 == 0) {
+        carry_out(random() % 2 == 0 ? "XC" : "C");
+        if (random() % 2 == 0) {
+            carry_out("C");
+        }
+    }
+    const int depth = static_cast<int>(random() % grid_height);
+    for (int i = 0; i < depth && !move_down_locks(); i++) {
+        carry_out("S");
+    }
+    const int commands = static_cast<int>(random() % 9);
+    for (int i = 0; i < commands; i++) {
+        const char command = "WADXZS"[random() % 6];
+        if (command != 'S' || !move_down_locks()) {
+            carry_out(std::string(1, command));
+        }
+    }
+}
+
 inline void set_field(const solve::field& f)
 {
     for (int32_t y = 0; y < grid_height; y++) {
