@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "input/input.h"
 #include "solve/placements.h"
+#include "solve/search.h"
 
 #include <random>
 #include <string>
@@ -13,11 +14,7 @@ namespace solve_test {
 
 inline void start_rules(int32_t first_type, int32_t type_count)
 {
-    reset_game_state();
-    rules_messages = 0;
-    block_type = first_type;
-    block_type_count = type_count;
-    spawn_block();
+    solve::replay_from_new_game(first_type, type_count, "");
 }
 
 inline void carry_out(const std::string& commands)
@@ -62,14 +59,15 @@ inline bool move_down_locks()
     return blocked;
 }
 
-// A block of a random type brought down near the stack as a player does, mid-block: held now
-// and then first (so that it may come from hold, turned as it was held), moved down some rows
-// without locking, then moved aside, up and turned a few times (some of them blocked).
-inline void random_deep_block(std::mt19937& random)
+// A block brought down near the stack as a player does, mid-block: of a random type held now and
+// then first (so that it may come from hold, turned as it was held), or of the type given;
+// moved down some rows without locking, then moved aside, up and turned a few times (some of
+// them blocked).
+inline void random_deep_block(std::mt19937& random, int type = -1)
 {
-    block_type = static_cast<int32_t>(random() % block_type_total);
+    block_type = type >= 0 ? type : static_cast<int32_t>(random() % block_type_total);
     spawn_block();
-    if (random() % 3 == 0) {
+    if (type < 0 && random() % 3 == 0) {
         carry_out(random() % 2 == 0 ? "XC" : "C");
         if (random() % 2 == 0) {
             carry_out("C");
