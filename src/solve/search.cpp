@@ -1090,6 +1090,9 @@ void search_run::state::record(const turn_path& path, int depth, int bytes)
     if (answers.size() == wanted) {
         threshold = answers.back().bytes;
     }
+    if (settings.found && answers.front().bytes == bytes) {
+        settings.found(depth + 1, bytes, std::chrono::duration<double>(clock_type::now() - started).count());
+    }
 }
 
 // Checked now and then by every thread: the time limit, a stop from outside, the end of a slice,

@@ -82,6 +82,8 @@ struct search_settings {
     const std::atomic<bool>* stop = nullptr; // when it turns true the search stops as out of time does
     // Called now and then while the search runs (about 4 times a second), on the first thread.
     std::function<void(int blocks, int64_t placements)> progress;
+    // Called when an answer with fewer bytes than any before comes (from the thread that found it).
+    std::function<void(int blocks, int bytes, double seconds)> found;
     move_set moves = move_set::every; // move_set::no_up for players who practise without W
     bool hold = true;                 // false: no C
     bool clears = false;              // build: rows may be cleared on the way

@@ -312,6 +312,8 @@ struct log_read {
     game_snapshot rules_there{}; // the rules after them
 };
 
+constexpr const char* too_long = "longer than the 2147483647 bytes a move log holds";
+
 bool is_command_byte(unsigned char byte)
 {
     return logged_command_action(byte) != nullptr;
@@ -330,6 +332,10 @@ int read_log(const options& chosen, output_file* out, log_read* read)
     if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
         std::fclose(file);
         return cannot("read", chosen.input, std::strerror(EISDIR));
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > move_log_limit && !chosen.at_given) {
+        std::fclose(file);
+        return cannot("read", chosen.input, too_long);
     }
     solve::start_new_game(chosen.first_type, chosen.type_count);
     const long long wanted = chosen.at_given ? chosen.at : static_cast<long long>(move_log_limit) + 1;
@@ -358,7 +364,7 @@ int read_log(const options& chosen, output_file* out, log_read* read)
         return cannot("read", chosen.input, std::strerror(errno));
     }
     if (read->bytes > move_log_limit) {
-        return cannot("read", chosen.input, "longer than the 2147483647 bytes a move log holds");
+        return cannot("read", chosen.input, too_long);
     }
     if (chosen.at_given && chosen.at > read->bytes) {
         return usage("-at " + std::to_string(chosen.at) + " is beyond the end of \"" + chosen.input + "\", which has " +
@@ -417,6 +423,11 @@ void stop_searching_on_signals()
 
 using seconds = std::chrono::duration<double>;
 
+std::string blocks_text(int blocks)
+{
+    return std::to_string(blocks) + (blocks == 1 ? " block" : " blocks");
+}
+
 solve::search_settings settings_of(const options& chosen)
 {
     solve::search_settings settings;
@@ -432,11 +443,17 @@ solve::search_settings settings_of(const options& chosen)
     settings.answers = chosen.answers;
     settings.threads =
         chosen.threads > 0 ? chosen.threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
-    if (isatty(STDERR_FILENO)) {
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    if (terminal) {
         settings.progress = [](int blocks, int64_t placements) {
             std::fprintf(stderr, "\rsearching %d blocks: %lld placements", blocks, static_cast<long long>(placements));
         };
     }
+    // Every better answer is told as it comes: a long search shows what it has so far.
+    settings.found = [terminal](int blocks, int bytes, double after) {
+        std::fprintf(stderr, "%smorvat-solve: found %s, %d bytes after %.2f s\n", terminal ? "\r" : "",
+                     blocks_text(blocks).c_str(), bytes, after);
+    };
     return settings;
 }
 
@@ -446,11 +463,6 @@ const char* goal_of(const options& chosen)
         return "perfect clear";
     }
     return chosen.clears ? "log that builds the target" : "log that builds the target without clearing a row";
-}
-
-std::string blocks_text(int blocks)
-{
-    return std::to_string(blocks) + (blocks == 1 ? " block" : " blocks");
 }
 
 // The base64url of RFC 4648, section 5, without padding: the viewer page's links.
