@@ -74,6 +74,7 @@ shape shape_of_cells(const int32_t* matrix)
 {
     shape s;
     s.top_row = -1;
+    s.left_column = max_block_width;
     int n = 0;
     for (int32_t r = 0; r < max_block_width; r++) {
         for (int32_t c = 0; c < max_block_width; c++) {
@@ -82,10 +83,22 @@ shape shape_of_cells(const int32_t* matrix)
                 s.cells[n++] = {static_cast<int8_t>(r), static_cast<int8_t>(c)};
                 s.top_row = s.top_row < 0 ? static_cast<int8_t>(r) : s.top_row;
                 s.bottom_row = static_cast<int8_t>(r);
+                s.left_column = std::min(s.left_column, static_cast<int8_t>(c));
             }
         }
     }
     return s;
+}
+
+// The occupied cells moved to the matrix's top left corner: equal for two turns that give the
+// same cells at some other place.
+std::array<row_bits, max_block_width> cells_in_the_corner(const shape& s)
+{
+    std::array<row_bits, max_block_width> corner{};
+    for (int r = s.top_row; r < max_block_width; r++) {
+        corner[r - s.top_row] = static_cast<row_bits>(s.rows[r] >> s.left_column);
+    }
+    return corner;
 }
 
 shape_table make_shape_table()
@@ -95,7 +108,14 @@ shape_table make_shape_table()
         int32_t matrix[block_cell_count];
         std::copy_n(&block_shapes[type * block_cell_count], block_cell_count, matrix);
         for (int turns = 0; turns < 4; turns++) {
-            table[type][turns] = shape_of_cells(matrix);
+            shape& s = table[type][turns];
+            s = shape_of_cells(matrix);
+            s.same_as = static_cast<int8_t>(turns);
+            for (int earlier = turns - 1; earlier >= 0; earlier--) {
+                if (cells_in_the_corner(table[type][earlier]) == cells_in_the_corner(s)) {
+                    s.same_as = static_cast<int8_t>(earlier);
+                }
+            }
             int32_t turned[block_cell_count];
             std::copy_n(matrix, block_cell_count, turned);
             turn_square_cells(matrix, turned, block_types[type].width, true);
@@ -169,6 +189,18 @@ int first_filled_row(const field& f)
     return y;
 }
 
+// The rows kept between the block and the stack when the search starts lower down, so that in
+// the top one nothing but the walls blocks any turn of the block: its matrix reaches down to its
+// lowest cell, and a T's kick two rows lower still.
+int band_margin(int type)
+{
+    int lowest = 0;
+    for (int turns = 0; turns < 4; turns++) {
+        lowest = std::max<int>(lowest, shape_of(type, turns).bottom_row);
+    }
+    return lowest + 1 + (block_types[type].id == 'T' ? 2 : 0);
+}
+
 } // namespace
 
 cells cells_of(const piece& p)
@@ -221,8 +253,8 @@ void placement_generator::find_fits(const field& f, int type, int from_y)
     }
     for (int turns = 0; turns < 4; turns++) {
         const shape& s = shape_of(type, turns);
-        auto& fits_of_turn = fits_[turns];
-        std::fill(fits_of_turn.begin(), fits_of_turn.begin() + (from_y - y_low), 0u);
+        uint32_t* fits_of_turn = &fits_[static_cast<size_t>(turns * row_count)];
+        std::fill(fits_of_turn, fits_of_turn + (from_y - y_low), 0u);
         for (int y = from_y; y <= deepest_row; y++) {
             uint32_t blocked = 0;
             for (const auto& [r, c] : s.cells) {
@@ -236,7 +268,6 @@ void placement_generator::find_fits(const field& f, int type, int from_y)
 const std::vector<placement>& placement_generator::generate(const field& f, const piece& start, move_set moves)
 {
     found_.clear();
-    stamp_++;
     skipped_ = 0;
     int top_y = start.y; // the highest row the search goes to
     if (moves != move_set::turn_slide_drop) {
@@ -245,7 +276,7 @@ const std::vector<placement>& placement_generator::generate(const field& f, cons
         // block lower down gains nothing by going up past it. Above the playfield is solid too:
         // a T turned against it may kick down, so a T that stands that high is searched from
         // where it is.
-        const int band_top = std::max(first_filled_row(f) - band_margin, y_low + 1);
+        const int band_top = std::max(first_filled_row(f) - band_margin(start.type), y_low + 1);
         const bool kicks_off_the_top = start.y < 0 && block_types[start.type].id == 'T';
         if (start.y < band_top && !kicks_off_the_top) {
             skipped_ = band_top - start.y;
@@ -253,7 +284,8 @@ const std::vector<placement>& placement_generator::generate(const field& f, cons
         top_y = std::min<int>(start.y + skipped_, band_top);
     }
     find_fits(f, start.type, top_y);
-    for (auto& rows : visited_) {
+    open_ = fits_;
+    for (auto& rows : locked_) {
         rows.fill(0);
     }
     const int first = node_of(start.turns, start.x, start.y + skipped_);
@@ -271,6 +303,21 @@ const std::vector<placement>& placement_generator::generate(const field& f, cons
     return found_;
 }
 
+// Positions come out in order of commands, so the first lock of a set of cells is its fewest.
+inline void placement_generator::note_lock(const piece& at, int32_t commands, int node, bool merge)
+{
+    if (merge) {
+        const shape& s = shape_of(at.type, at.turns);
+        uint32_t& row = locked_[s.same_as][at.y + s.top_row - y_low];
+        const uint32_t bit = 1u << (at.x + s.left_column - x_low);
+        if ((row & bit) != 0) {
+            return;
+        }
+        row |= bit;
+    }
+    found_.push_back({cells_of(at), at, commands, node});
+}
+
 // Breadth first, a level of commands at a time; the commands in the order S A D X Z W, so that
 // among paths of equal length the first found is kept.
 template <move_set moves>
@@ -278,34 +325,34 @@ void placement_generator::search(int type, int top_y, int start_node)
 {
     constexpr bool merge = moves != move_set::turn_slide_drop;
     const bool kicks = moves != move_set::turn_slide_drop && block_types[type].id == 'T';
+    const int top_row_node = (top_y - y_low) << 5; // W goes no higher than this
     int head = 0, tail = 0;
     int node = start_node;
-    auto visit = [&](int turns, int x, int y, char command) {
-        uint32_t& row = visited_[turns][y - y_low];
-        const uint32_t bit = 1u << (x - x_low);
-        if ((row & bit) != 0) {
-            return;
+    auto visit = [&](int next, char command) {
+        uint32_t& word = open_[static_cast<size_t>(next >> 5)];
+        const uint32_t bit = 1u << (next & 31);
+        if ((word & bit) == 0) {
+            return; // blocked, or reached already
         }
-        row |= bit;
-        const int next = node_of(turns, x, y);
-        parent_[next] = static_cast<int16_t>(node);
-        via_[next] = command;
-        queue_[tail++] = static_cast<int16_t>(next);
+        word &= ~bit;
+        parent_[static_cast<size_t>(next)] = static_cast<int16_t>(node);
+        via_[static_cast<size_t>(next)] = command;
+        queue_[static_cast<size_t>(tail++)] = static_cast<int16_t>(next);
     };
     // A turn, and when it is blocked, a T's kick: one column aside and one, then two rows lower.
-    auto turn = [&](int turns, int x, int y, int quarter_turns, int kick_dx, char command) {
-        const int t = (turns + quarter_turns) % 4;
-        if (fits_at(t, x, y)) {
-            visit(t, x, y, command);
-        } else if (kicks && fits_at(t, x + kick_dx, y + 1)) {
-            visit(t, x + kick_dx, y + 1, command);
-        } else if (kicks && fits_at(t, x + kick_dx, y + 2)) {
-            visit(t, x + kick_dx, y + 2, command);
+    auto turn = [&](int quarter_turns, int kick_dx, char command) {
+        const int turned = ((node >> 10) + quarter_turns) % 4 << 10 | (node & 1023);
+        if (has(fits_, turned)) {
+            visit(turned, command);
+        } else if (kicks && has(fits_, turned + kick_dx + row_step)) {
+            visit(turned + kick_dx + row_step, command);
+        } else if (kicks && has(fits_, turned + kick_dx + 2 * row_step)) {
+            visit(turned + kick_dx + 2 * row_step, command);
         }
     };
-    visited_[start_node >> 10][start_node >> 5 & 31] |= 1u << (start_node & 31);
-    parent_[start_node] = -1;
-    queue_[tail++] = static_cast<int16_t>(start_node);
+    open_[static_cast<size_t>(start_node >> 5)] &= ~(1u << (start_node & 31));
+    parent_[static_cast<size_t>(start_node)] = -1;
+    queue_[static_cast<size_t>(tail++)] = static_cast<int16_t>(start_node);
     int level = skipped_; // the commands to the nodes from head to level_end
     int level_end = tail;
     while (head < tail) {
@@ -313,49 +360,26 @@ void placement_generator::search(int type, int top_y, int start_node)
             level++;
             level_end = tail;
         }
-        node = queue_[head++];
-        const int turns = node >> 10, y = (node >> 5 & 31) + y_low, x = (node & 31) + x_low;
-        if (fits_at(turns, x, y + 1)) {
-            visit(turns, x, y + 1, 'S');
+        node = queue_[static_cast<size_t>(head++)];
+        if (has(fits_, node + row_step)) {
+            visit(node + row_step, 'S');
         } else {
-            note_lock(piece{static_cast<int8_t>(type), static_cast<int8_t>(turns), static_cast<int8_t>(x),
-                            static_cast<int8_t>(y)},
+            note_lock(piece{static_cast<int8_t>(type), static_cast<int8_t>(node >> 10),
+                            static_cast<int8_t>((node & 31) + x_low), static_cast<int8_t>((node >> 5 & 31) + y_low)},
                       level + 1, node, merge);
         }
-        if (moves == move_set::turn_slide_drop && y != top_y) {
+        if (moves == move_set::turn_slide_drop && (node & 1023) >> 5 != top_row_node >> 5) {
             continue; // below its starting row the block only goes down
         }
-        if (fits_at(turns, x - 1, y)) {
-            visit(turns, x - 1, y, 'A');
-        }
-        if (fits_at(turns, x + 1, y)) {
-            visit(turns, x + 1, y, 'D');
-        }
-        turn(turns, x, y, 1, -1, 'X');
-        turn(turns, x, y, 3, 1, 'Z');
-        if (moves == move_set::every && y > top_y && fits_at(turns, x, y - 1)) {
-            visit(turns, x, y - 1, 'W');
+        visit(node - 1, 'A');
+        visit(node + 1, 'D');
+        turn(1, -1, 'X');
+        turn(3, 1, 'Z');
+        if (moves == move_set::every && (node & 1023) > top_row_node + 31) {
+            visit(node - row_step, 'W');
         }
     }
     visited_total_ += tail;
-}
-
-// Positions come out in order of commands, so the first lock of a set of cells is its fewest.
-void placement_generator::note_lock(const piece& at, int32_t commands, int node, bool merge)
-{
-    const cells locked = cells_of(at);
-    if (merge) {
-        const uint64_t key = locked.key();
-        size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 55) & (seen_.size() - 1);
-        while (seen_[slot].stamp == stamp_) {
-            if (seen_[slot].key == key) {
-                return;
-            }
-            slot = (slot + 1) & (seen_.size() - 1);
-        }
-        seen_[slot] = {stamp_, key};
-    }
-    found_.push_back({locked, at, commands, node});
 }
 
 std::string placement_generator::commands_to(const placement& p) const

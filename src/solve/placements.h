@@ -68,6 +68,10 @@ struct shape {
     std::array<std::array<int8_t, 2>, 4> cells{}; // (matrix row, matrix column) of each cell
     int8_t top_row = 0;                           // the first matrix row with a cell
     int8_t bottom_row = 0;                        // the last one
+    int8_t left_column = 0;                       // the first matrix column with a cell
+    // The fewest turns that give the same cells, moved: a block locks the same cells in both
+    // where its first cell is the same.
+    int8_t same_as = 0;
 };
 
 using shape_table = std::array<std::array<shape, 4>, block_type_total>;
@@ -127,30 +131,29 @@ public:
     int64_t positions_visited() const { return visited_total_; }
 
 private:
-    // Positions: x from x_low, y from y_low, a bit of a word per x and a word per row.
+    // Positions, the search's nodes: x from x_low, y from y_low, a bit of a word per x and a word
+    // per turn and row. A node's number is its bit's: turns << 10 | (y - y_low) << 5 | (x - x_low),
+    // so that the node one column right is the next number, and one row down 32 more.
     static constexpr int x_low = -4, y_low = -4, row_count = 32;
     static constexpr int deepest_row = grid_height + 1; // the lowest row a fit is asked for
     static constexpr int node_count = 4 * row_count * 32;
+    static constexpr int row_step = 32;
     static int node_of(int turns, int x, int y) { return (turns * row_count + (y - y_low)) << 5 | (x - x_low); }
+    static bool has(const std::array<uint32_t, 4 * row_count>& bits, int node)
+    {
+        return (bits[static_cast<size_t>(node >> 5)] >> (node & 31) & 1) != 0;
+    }
 
     void find_fits(const field& f, int type, int from_y);
-    bool fits_at(int turns, int x, int y) const { return (fits_[turns][y - y_low] >> (x - x_low) & 1) != 0; }
     template <move_set moves>
     void search(int type, int top_y, int start_node);
     void note_lock(const piece& at, int32_t commands, int node, bool merge);
 
-    struct seen_cells {
-        uint32_t stamp;
-        uint64_t key;
-    };
-    std::array<std::array<uint32_t, row_count>, 4> fits_{};    // [turns][y - y_low]: bit x - x_low
-    std::array<std::array<uint32_t, row_count>, 4> visited_{}; // the same layout, positions reached
-    std::array<seen_cells, 1024> seen_{};                      // the cells locked so far, this call
-    uint32_t stamp_ = 0;
+    std::array<uint32_t, 4 * row_count> fits_{}; // by node: the positions where the block fits
+    std::array<uint32_t, 4 * row_count> open_{}; // those not reached yet
+    // The cells locked so far, this call: [same_as][first cell's row - y_low], bit column - x_low.
+    std::array<std::array<uint32_t, row_count>, 4> locked_{};
 
-    // Rows kept between the block and the stack when the search starts lower down: a matrix
-    // reaches 3 rows below its row, and a T's kick 2 more.
-    static constexpr int band_margin = 6;
     int skipped_ = 0; // moves down made before the search, straight from the start
 
     std::array<int16_t, node_count> parent_{};
