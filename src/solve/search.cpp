@@ -383,9 +383,9 @@ int column_imbalance(int type)
     }
 }
 
-// The fewest moves aside and turns that give a block a cell in `column`, from where it stands.
-// A T's kick moves it aside within a turn, so for a T this says nothing.
-int fewest_aside(const piece& p, int column)
+// The fewest moves aside, and turns when `with_turns`, that give a block a cell in `column`, from
+// where it stands. A T's kick moves it aside within a turn, so for a T this says nothing.
+int fewest_aside(const piece& p, int column, bool with_turns = true)
 {
     if (block_types[p.type].id == 'T') {
         return 0;
@@ -393,7 +393,7 @@ int fewest_aside(const piece& p, int column)
     int fewest = INT32_MAX;
     for (int turns = 0; turns < 4; turns++) {
         const int quarter_turns = (turns - p.turns + 4) % 4;
-        const int turning = std::min(quarter_turns, 4 - quarter_turns);
+        const int turning = with_turns ? std::min(quarter_turns, 4 - quarter_turns) : 0;
         row_bits columns = 0;
         for (const row_bits row : shape_rows(p.type, turns)) {
             columns |= row;
@@ -405,6 +405,63 @@ int fewest_aside(const piece& p, int column)
         }
     }
     return fewest;
+}
+
+// The lowest row a block's matrix can stand at: its lowest cell on the floor.
+int deepest_row(int type)
+{
+    int highest_bottom = max_block_width;
+    for (int turns = 0; turns < 4; turns++) {
+        highest_bottom = std::min<int>(highest_bottom, shape_of(type, turns).bottom_row);
+    }
+    return grid_height - 1 - highest_bottom;
+}
+
+// What a block's turn adds to the joint bound of cells_bound, in quarters of a command: for every
+// block but the T, the fewest turns from `turns` to some turn, 4 each, less the matrix rows of its
+// cells; a T turns within its kicks, so for it only the rows.
+int turn_term(int type, int turns)
+{
+    struct table {
+        int value[block_type_total][4];
+    };
+    static const table terms = [] {
+        table t{};
+        for (int type_of = 0; type_of < block_type_total; type_of++) {
+            for (int from = 0; from < 4; from++) {
+                int best = INT32_MAX;
+                for (int to = 0; to < 4; to++) {
+                    const int quarter_turns = (to - from + 4) % 4;
+                    const int turning = block_types[type_of].id == 'T' ? 0 : std::min(quarter_turns, 4 - quarter_turns);
+                    int rows = 0;
+                    for (const auto& cell : shape_of(type_of, to).cells) {
+                        rows += cell[0];
+                    }
+                    best = std::min(best, 4 * turning - rows);
+                }
+                t.value[type_of][from] = best;
+            }
+        }
+        return t;
+    }();
+    return terms.value[type][turns];
+}
+
+// The rows a T can gain by kicks that go two rows down in one command: only where a turn one
+// row lower is blocked, so with the stack's top at `stack_top` no higher than 4 rows above it.
+int kick_gain(const piece& p, int stack_top)
+{
+    if (block_types[p.type].id != 'T') {
+        return 0;
+    }
+    return std::max(0, deepest_row(p.type) - std::max<int>(p.y, stack_top - 4)) / 2;
+}
+
+// A block's part of cells_bound, in quarters of a command: its turns, less its start row, the
+// lock, less what kicks can gain.
+int block_term(const piece& p, int stack_top)
+{
+    return turn_term(p.type, p.turns) + 4 * (1 - p.y) - 4 * kick_gain(p, stack_top);
 }
 
 MORVAT_COUNTS_CELLS int odd_minus_even_cells(const field& f)
@@ -717,6 +774,8 @@ private:
     bool descend(clock_type::time_point slice_end);
     int lowest_top_row(const position& p, int left) const;
     int remaining_bound(const position& p, int left, int blocks) const;
+    int cells_row_sum(const position& p, int left) const;
+    int moves_aside(const position& p, int left, const piece* pieces, int n) const;
     row_bits columns_to_fill(const position& p, int left) const;
     bool allowed(const field& f, int type, const cells& c) const;
     bool worth_going_on(const position& p, int left) const;
@@ -806,50 +865,154 @@ int search_run::state::worker::lowest_top_row(const position& p, int left) const
     return std::max(0, grid_height - g.rows_kept - std::max(0, rows_to_clear(g, cells)));
 }
 
+// The rows of the cells the remaining blocks will fill, added up: a lower bound of where their
+// cells will be. For a perfect clear those are the empty cells of the rows still to be filled;
+// clears move rows down, never up, so the cells are never higher than they are now. For a stack
+// without clears, the target's empty cells, and the highest of its optional ones if the blocks
+// bring more cells. -1 where nothing is known.
+int search_run::state::worker::cells_row_sum(const position& p, int left) const
+{
+    const goal& g = s_->aim;
+    int sum = 0;
+    if (g.target == nullptr) {
+        if (!stacked_from_the_floor(p.f)) {
+            return -1;
+        }
+        const int rows = (p.f.cell_count() + 4 * left) / grid_width;
+        for (int y = grid_height - rows; y < grid_height; y++) {
+            sum += y * (grid_width - std::popcount(p.f.rows[y]));
+        }
+        return sum;
+    }
+    if (g.clears) {
+        return -1;
+    }
+    int cells = 4 * left;
+    for (int y = 0; y < grid_height; y++) {
+        const int required = std::popcount(static_cast<row_bits>(g.target->cells.rows[y] & ~p.f.rows[y]));
+        sum += y * required;
+        cells -= required;
+    }
+    for (int y = 0; y < grid_height && cells > 0; y++) {
+        const int optional =
+            std::min(cells, std::popcount(static_cast<row_bits>(g.target->optional.rows[y] & ~p.f.rows[y])));
+        sum += y * optional;
+        cells -= optional;
+    }
+    return sum;
+}
+
+// The moves aside the blocks need to bring their cells over the columns still to fill: every
+// block but a T moves aside one column a command, so its 4 cells together move 4 columns, and
+// each cell still to fill is at least as far from the columns the blocks start over as its
+// distance to them. A T moves aside in its kicks too: the cells a T can take are left out, the
+// farthest ones a T's shape can cover. Rounded up, in commands.
+int search_run::state::worker::moves_aside(const position& p, int left, const piece* pieces, int n) const
+{
+    const goal& g = s_->aim;
+    std::array<int, grid_width> cells{}; // in each column, the cells still to fill
+    if (g.target == nullptr) {
+        const int rows = (p.f.cell_count() + 4 * left) / grid_width;
+        for (int y = grid_height - rows; y < grid_height; y++) {
+            for (int x = 0; x < grid_width; x++) {
+                cells[static_cast<size_t>(x)] += (p.f.rows[y] >> x & 1) == 0;
+            }
+        }
+    } else if (!g.clears) {
+        for (int y = 0; y < grid_height; y++) {
+            const row_bits open = static_cast<row_bits>(g.target->cells.rows[y] & ~p.f.rows[y]);
+            for (int x = 0; x < grid_width; x++) {
+                cells[static_cast<size_t>(x)] += open >> x & 1;
+            }
+        }
+    } else {
+        return 0;
+    }
+    // The columns the blocks start over, in any turn (the block in play also back at its spawn
+    // place, where two holds bring it).
+    int low = grid_width, high = -1, kicking = 0;
+    auto starts_over = [&](const piece& at) {
+        for (int turns = 0; turns < 4; turns++) {
+            row_bits columns = 0;
+            for (const row_bits row : shape_rows(at.type, turns)) {
+                columns |= row;
+            }
+            low = std::min(low, at.x + std::countr_zero(columns));
+            high = std::max(high, at.x + 15 - std::countl_zero(columns));
+        }
+    };
+    for (int i = 0; i < n; i++) {
+        kicking += block_types[pieces[i].type].id == 'T';
+        starts_over(pieces[i]);
+    }
+    starts_over(spawned_piece(p.active.type));
+    auto distance = [&](int x) { return x < low ? low - x : x > high ? x - high : 0; };
+    int total = 0, farthest_t = 0;
+    for (int x = 0; x < grid_width; x++) {
+        total += cells[static_cast<size_t>(x)] * distance(x);
+        // A T upright in this column with its point into the next, or lying across three.
+        const int side = std::max(x > 0 ? distance(x - 1) : 0, x + 1 < grid_width ? distance(x + 1) : 0);
+        farthest_t = std::max(farthest_t, 3 * distance(x) + side);
+    }
+    return std::max(0, total - std::min(kicking, left) * farthest_t + 3) / 4;
+}
+
 // Each of the blocks of the next `left` turns needs at least fewest_to_reach commands. The bound
-// is for `blocks` of them (left, or left - 1 once one is chosen).
+// is for `blocks` of them (left, or left - 1 once one is chosen). For all `left` of them there
+// is a stronger one: a block that moves down one row a command (every block but a T near the
+// stack) needs as many commands as its matrix goes down, and the cells they fill together have
+// rows that add up to at least cells_row_sum; with the turns each needs and the lock, in
+// quarters of a command, that is block_term.
 int search_run::state::worker::remaining_bound(const position& p, int left, int blocks) const
 {
     const int lowest_top = lowest_top_row(p, left);
     const int stack_top = first_filled_row(p.f);
+    const int later_stack_top = std::min(stack_top, lowest_top); // the stack may grow up to there
     piece pieces[most_candidates];
     int costs[most_candidates];
+    int terms[most_candidates];
     const int n = candidates(p, left, pieces);
     const bool twice = can_hold_twice(p);
     const piece respawned = twice ? with_holds(p, 2).active : p.active;
     for (int i = 0; i < n; i++) {
-        costs[i] = fewest_to_reach(pieces[i], lowest_top, stack_top);
+        const int top = i == 0 ? stack_top : later_stack_top;
+        costs[i] = fewest_to_reach(pieces[i], lowest_top, top);
+        terms[i] = block_term(pieces[i], top);
     }
     if (twice) {
         costs[0] = std::min(costs[0], 2 + fewest_to_reach(respawned, lowest_top, stack_top));
+        terms[0] = std::min(terms[0], 8 + block_term(respawned, stack_top));
     }
     int bound = sum_of_extremes(costs, n, std::min(blocks, n), false);
     if (blocks < left) {
         return bound; // the block being placed may fill the outer columns itself
     }
+    const int row_sum = cells_row_sum(p, left);
+    const int joint =
+        row_sum < 0 ? 0 : std::max(0, row_sum + sum_of_extremes(terms, n, std::min(left, n), false) + 3) / 4;
     // Some block must reach the leftmost column still to fill, and another (no block is 5 wide)
-    // the rightmost: moves aside and turns on top of the moves down.
+    // the rightmost: moves aside (and turns, which the joint bound counts already) on top of
+    // the moves down.
     const row_bits needed = columns_to_fill(p, left);
     if (needed == 0) {
-        return bound;
+        return std::max(bound, joint);
     }
     const int leftmost = std::countr_zero(needed);
     const int rightmost = grid_width - 1 - std::countl_zero(static_cast<row_bits>(needed << (16 - grid_width)));
-    auto fewest_to_column = [&](int column) {
+    auto fewest_to_column = [&](int column, bool with_turns) {
         int fewest = INT32_MAX;
         for (int i = 0; i < n; i++) {
-            fewest = std::min(fewest, fewest_aside(pieces[i], column));
+            fewest = std::min(fewest, fewest_aside(pieces[i], column, with_turns));
         }
         if (twice) {
-            fewest = std::min(fewest, 2 + fewest_aside(respawned, column));
+            fewest = std::min(fewest, 2 + fewest_aside(respawned, column, with_turns));
         }
         return fewest;
     };
-    bound += fewest_to_column(leftmost);
-    if (rightmost - leftmost >= max_block_width && blocks >= 2) {
-        bound += fewest_to_column(rightmost);
-    }
-    return bound;
+    const bool both_sides = rightmost - leftmost >= max_block_width && blocks >= 2;
+    bound += fewest_to_column(leftmost, true) + (both_sides ? fewest_to_column(rightmost, true) : 0);
+    const int outer_columns = fewest_to_column(leftmost, false) + (both_sides ? fewest_to_column(rightmost, false) : 0);
+    return std::max(bound, joint + std::max(outer_columns, moves_aside(p, left, pieces, n)));
 }
 
 // The columns with a cell that a block must still fill: the empty cells of filled rows (every
