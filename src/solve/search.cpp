@@ -1287,8 +1287,9 @@ void search_run::state::start_count(int count)
     tasks.clear();
     next_task = 0;
     // Two turns make enough tasks for the threads to share the work evenly; the deeper frames
-    // stay with the thread that takes the task.
-    const int split_depth = std::min(2, count - 1);
+    // stay with the thread that takes the task. One thread takes the whole search as one task,
+    // which a slice of time can start at once.
+    const int split_depth = settings.threads > 1 ? std::min(2, count - 1) : 0;
     workers.front()->deal_tasks(count, split_depth);
 }
 
