@@ -49,15 +49,14 @@ void open_branch(const std::string& answer)
 {
     std::string branch(log_bytes.begin(), log_bytes.begin() + from_position);
     branch += answer;
-#ifdef __EMSCRIPTEN__
-    open_branch_in_page(branch, from_position);
-    return;
-#endif
     log_bytes.assign(branch.begin(), branch.end());
     solve::start_new_game(first_type, type_count);
     index_log();
     seek_log_position(from_position);
     told.opened(from_position);
+#ifdef __EMSCRIPTEN__
+    tell_page_of_branch(branch, from_position);
+#endif
 }
 
 void finish()

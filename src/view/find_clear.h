@@ -1,8 +1,8 @@
 // F in the viewer: the perfect clear with the fewest blocks from the position shown. The solver
 // (src/solve) searches between the viewer's frames, a few milliseconds a frame and 5 seconds at
 // most, with its progress on the bar; the answer opens as a branch of the log: its bytes up to
-// the position, then the answer, shown at that position, to step through and to save with B.
-// In a page the branch opens as the viewer's own link, so that Back returns to the log before.
+// the position, then the answer, shown at that position, to step through and to save with B
+// (in a page, the page's links follow it).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,6 @@ void find_perfect_clear_from(int64_t position, const clear_search_hooks& hooks);
 void go_on_finding_perfect_clear();
 
 #ifdef __EMSCRIPTEN__
-// In a page: the page opens the branch, `log` from `position`, as the viewer's link.
-void open_branch_in_page(const std::string& log, int64_t position);
+// In a page: the page learns the log shown now, for its links.
+void tell_page_of_branch(const std::string& log, int64_t position);
 #endif
