@@ -447,14 +447,15 @@ int turn_term(int type, int turns)
     return terms.value[type][turns];
 }
 
-// The rows a T can gain by kicks that go two rows down in one command: only where a turn one
-// row lower is blocked, so with the stack's top at `stack_top` no higher than 4 rows above it.
+// The commands a T can gain by kicks that go two rows down in one: such a kick is tried only
+// where the turned T one row lower is blocked, so its matrix stands at most 3 rows above the
+// stack's top at `stack_top`, and each goes two rows lower, down to the T's deepest row.
 int kick_gain(const piece& p, int stack_top)
 {
     if (block_types[p.type].id != 'T') {
         return 0;
     }
-    return std::max(0, deepest_row(p.type) - std::max<int>(p.y, stack_top - 4)) / 2;
+    return std::max(0, deepest_row(p.type) - std::max<int>(p.y, stack_top - 3)) / 2;
 }
 
 // A block's part of cells_bound, in quarters of a command: its turns, less its start row, the
