@@ -1239,6 +1239,7 @@ void search_run::state::record(const turn_path& path, int depth, int bytes)
     if (answers.size() == wanted && bytes >= answers.back().bytes) {
         return;
     }
+    const bool better = answers.empty() || bytes < answers.front().bytes;
     if (first_found < 0) {
         first_found = std::chrono::duration<double>(clock_type::now() - started).count();
         first_bytes = bytes;
@@ -1254,7 +1255,7 @@ void search_run::state::record(const turn_path& path, int depth, int bytes)
     if (answers.size() == wanted) {
         threshold = answers.back().bytes;
     }
-    if (settings.found && answers.front().bytes == bytes) {
+    if (settings.found && better) {
         settings.found(depth + 1, bytes, std::chrono::duration<double>(clock_type::now() - started).count());
     }
 }

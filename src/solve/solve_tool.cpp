@@ -423,9 +423,14 @@ void stop_searching_on_signals()
 
 using seconds = std::chrono::duration<double>;
 
+std::string count_text(long long count, const char* thing)
+{
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 std::string blocks_text(int blocks)
 {
-    return std::to_string(blocks) + (blocks == 1 ? " block" : " blocks");
+    return count_text(blocks, "block");
 }
 
 solve::search_settings settings_of(const options& chosen)
@@ -581,21 +586,22 @@ void print_found(const job& j, const solve::search_answer& answer)
     std::string what = blocks_text(answer.blocks) + ", " + std::to_string(fewest) + " bytes";
     if (answer.answers.size() > 1) {
         what = std::to_string(answer.answers.size()) + " answers with " + blocks_text(answer.blocks) + ", " +
-               std::to_string(fewest) + " to " + std::to_string(most) + " bytes";
+               (fewest == most ? std::to_string(fewest) + " bytes each"
+                               : std::to_string(fewest) + " to " + std::to_string(most) + " bytes");
     }
-    std::fprintf(stderr, "morvat-solve: %s, %lld placements searched, %s; %s; blocks: %s\n", what.c_str(),
-                 static_cast<long long>(answer.placements), time_text(j).c_str(), first_answer_text(answer).c_str(),
+    std::fprintf(stderr, "morvat-solve: %s, %s searched, %s; %s; blocks: %s\n", what.c_str(),
+                 count_text(answer.placements, "placement").c_str(), time_text(j).c_str(),
+                 first_answer_text(answer).c_str(),
                  block_options_name(j.chosen.first_type, j.chosen.type_count).c_str());
 }
 
 void print_stopped(const job& j, const solve::search_answer& answer)
 {
     const bool stopped = answer.outcome == solve::search_outcome::stopped;
-    std::fprintf(stderr,
-                 "morvat-solve: %s after %.2f s: no %s with up to %s; stopped while searching %s (%lld placements)\n",
+    std::fprintf(stderr, "morvat-solve: %s after %.2f s: no %s with up to %s; stopped while searching %s (%s)\n",
                  stopped ? "stopped" : "out of time", j.wall_seconds, goal_of(j.chosen),
                  blocks_text(answer.deepest_done).c_str(), blocks_text(answer.working_on).c_str(),
-                 static_cast<long long>(answer.placements));
+                 count_text(answer.placements, "placement").c_str());
     if (!answer.answers.empty()) {
         std::fprintf(stderr, "morvat-solve: the best so far: %s, %zu bytes (fewer bytes may exist; %s)\n",
                      blocks_text(answer.blocks).c_str(), answer.answers.front().size(),
@@ -608,9 +614,9 @@ int report(job* j, const solve::search_answer& answer)
 {
     if (answer.outcome == solve::search_outcome::none) {
         abandon_output_file(&j->out);
-        std::fprintf(stderr, "morvat-solve: no %s within %s (searched to the end: %lld placements, %s)\n",
-                     goal_of(j->chosen), blocks_text(j->chosen.max_blocks).c_str(),
-                     static_cast<long long>(answer.placements), time_text(*j).c_str());
+        std::fprintf(stderr, "morvat-solve: no %s within %s (searched to the end: %s, %s)\n", goal_of(j->chosen),
+                     blocks_text(j->chosen.max_blocks).c_str(), count_text(answer.placements, "placement").c_str(),
+                     time_text(*j).c_str());
         return 3;
     }
     const bool complete = answer.outcome == solve::search_outcome::found;

@@ -255,7 +255,8 @@ run -tgirl -max-blocks 6 pc mid_block.log
 
 # ---------------------------------------------------------------- more answers, constraints, links
 # -all 3: three different answers, fewest bytes first, each a perfect clear.
-expect 0 "3 answers with 8 blocks, 157 to" -longboi -all 3 pc bars.log
+expect 0 "3 answers with 8 blocks, 157 bytes each" -longboi -all 3 pc bars.log
+[ "$(grep -c ': found ' <<<"$err")" -eq 1 ] || fail "-all 3: an answer no better than the first was told: $err"
 [ "$(printf '%s\n' "$out" | sort -u | wc -l)" -eq 3 ] || fail "-all 3: not three different answers: $out"
 previous=0
 while read -r answer; do
