@@ -719,11 +719,11 @@ struct search_run::state {
     std::atomic<int> threshold{INT32_MAX}; // a branch that cannot get below this is cut
     double first_found = -1;
     int first_bytes = 0;
-    int answer_blocks = 0;
 
-    std::atomic<bool> halted{false}; // out of time or stopped
-    search_outcome halted_as = search_outcome::out_of_time;
+    std::atomic<bool> halted{false};                        // out of time or stopped
+    search_outcome halted_as = search_outcome::out_of_time; // written once, by the thread that halts
     std::atomic<int64_t> placements{0};
+    clock_type::time_point last_progress = clock_type::now(); // first thread only
 
     int blocks = 0; // the count of blocks searched now; 0 before the first
     int deepest_done = 0;
@@ -734,10 +734,8 @@ struct search_run::state {
 
     void record(const turn_path& path, int depth, int bytes);
     bool should_stop(clock_type::time_point slice_end, bool first_thread);
-    clock_type::time_point last_progress = clock_type::now();
     void start_count(int count);
     bool next_count();
-    void finish_count();
 };
 
 namespace {
@@ -1244,7 +1242,6 @@ void search_run::state::record(const turn_path& path, int depth, int bytes)
         first_found = std::chrono::duration<double>(clock_type::now() - started).count();
         first_bytes = bytes;
     }
-    answer_blocks = depth + 1;
     const found_answer found{bytes, turn_path(path.begin(), path.begin() + depth + 1)};
     answers.insert(std::upper_bound(answers.begin(), answers.end(), found,
                                     [](const found_answer& a, const found_answer& b) { return a.bytes < b.bytes; }),
@@ -1270,19 +1267,17 @@ bool search_run::state::should_stop(clock_type::time_point slice_end, bool first
         settings.progress(blocks, placements);
     }
     if (!halted) {
-        if (settings.stop != nullptr && settings.stop->load()) {
-            halted_as = search_outcome::stopped;
-            halted = true;
-        } else if (settings.time_limit && now - started >= *settings.time_limit) {
-            halted_as = search_outcome::out_of_time;
-            halted = true;
+        const bool stopped = settings.stop != nullptr && settings.stop->load();
+        const bool out_of_time = settings.time_limit && now - started >= *settings.time_limit;
+        bool first = false;
+        if ((stopped || out_of_time) && halted.compare_exchange_strong(first, true)) {
+            halted_as = stopped ? search_outcome::stopped : search_outcome::out_of_time;
         }
     }
     return halted || now >= slice_end;
 }
 
-// The first count of blocks from `count` whose cells can add up, its tasks dealt; false when
-// there is none up to the most blocks.
+// The search of `count` blocks, its tasks dealt.
 void search_run::state::start_count(int count)
 {
     blocks = count;
@@ -1295,6 +1290,8 @@ void search_run::state::start_count(int count)
     workers.front()->deal_tasks(count, split_depth);
 }
 
+// Starts the next count of blocks whose cells can add up; false when there is none up to the
+// most blocks.
 bool search_run::state::next_count()
 {
     const int cells = from.f.cell_count();
