@@ -383,28 +383,64 @@ int column_imbalance(int type)
     }
 }
 
-// The fewest moves aside, and turns when `with_turns`, that give a block a cell in `column`, from
-// where it stands. A T's kick moves it aside within a turn, so for a T this says nothing.
-int fewest_aside(const piece& p, int column, bool with_turns = true)
+// The matrix columns a type's cells can take, over its turns.
+row_bits columns_of_type(int type)
 {
-    if (block_types[p.type].id == 'T') {
-        return 0;
-    }
-    int fewest = INT32_MAX;
-    for (int turns = 0; turns < 4; turns++) {
-        const int quarter_turns = (turns - p.turns + 4) % 4;
-        const int turning = with_turns ? std::min(quarter_turns, 4 - quarter_turns) : 0;
-        row_bits columns = 0;
-        for (const row_bits row : shape_rows(p.type, turns)) {
-            columns |= row;
-        }
-        for (int c = 0; c < max_block_width; c++) {
-            if ((columns >> c & 1) != 0) {
-                fewest = std::min(fewest, turning + std::abs(column - (p.x + c)));
+    static const std::array<row_bits, block_type_total> columns = [] {
+        std::array<row_bits, block_type_total> of{};
+        for (int t = 0; t < block_type_total; t++) {
+            for (int turns = 0; turns < 4; turns++) {
+                for (const row_bits row : shape_rows(t, turns)) {
+                    of[static_cast<size_t>(t)] |= row;
+                }
             }
         }
-    }
-    return fewest;
+        return of;
+    }();
+    return columns[static_cast<size_t>(type)];
+}
+
+// The fewest moves aside, and turns when `with_turns`, that give a block a cell in `column`, from
+// where it stands. A T's kick moves it aside within a turn, so for a T this says nothing. Made
+// once for every type, turn and column from the block's matrix column.
+int fewest_aside(const piece& p, int column, bool with_turns = true)
+{
+    constexpr int span = grid_width + 2 * max_block_width; // column - x from -max_block_width on
+    struct table {
+        int8_t value[2][block_type_total][4][span];
+    };
+    static const table fewest = [] {
+        table t{};
+        for (int turning_counts = 0; turning_counts < 2; turning_counts++) {
+            for (int type = 0; type < block_type_total; type++) {
+                for (int from = 0; from < 4; from++) {
+                    for (int offset = 0; offset < span; offset++) {
+                        int best = 0;
+                        if (block_types[type].id != 'T') {
+                            best = INT8_MAX;
+                            for (int turns = 0; turns < 4; turns++) {
+                                const int quarter_turns = (turns - from + 4) % 4;
+                                const int turning = turning_counts ? std::min(quarter_turns, 4 - quarter_turns) : 0;
+                                row_bits columns = 0;
+                                for (const row_bits row : shape_rows(type, turns)) {
+                                    columns |= row;
+                                }
+                                for (int c = 0; c < max_block_width; c++) {
+                                    if ((columns >> c & 1) != 0) {
+                                        best = std::min(best, turning + std::abs(offset - max_block_width - c));
+                                    }
+                                }
+                            }
+                        }
+                        t.value[turning_counts][type][from][offset] = static_cast<int8_t>(best);
+                    }
+                }
+            }
+        }
+        return t;
+    }();
+    const int offset = std::clamp(column - p.x + max_block_width, 0, span - 1);
+    return fewest.value[with_turns ? 1 : 0][p.type][p.turns][offset];
 }
 
 // The lowest row a block's matrix can stand at: its lowest cell on the floor.
@@ -770,6 +806,7 @@ private:
     };
 
     bool push(const position& p, int left, int bytes, int depth);
+    void lowest_first(std::vector<choice>* choices);
     bool descend(clock_type::time_point slice_end);
     int lowest_top_row(const position& p, int left) const;
     int remaining_bound(const position& p, int left, int blocks) const;
@@ -791,6 +828,7 @@ private:
     int64_t placements_ = 0; // not yet added to the shared count
     uint32_t steps_ = 0;
     placement_cache cache_;
+    std::vector<choice> sorted_; // lowest_first's scratch
 };
 
 namespace {
@@ -906,52 +944,55 @@ int search_run::state::worker::cells_row_sum(const position& p, int left) const
 // each cell still to fill is at least as far from the columns the blocks start over as its
 // distance to them. A T moves aside in its kicks too: the cells a T can take are left out, the
 // farthest ones a T's shape can cover. Rounded up, in commands.
-int search_run::state::worker::moves_aside(const position& p, int left, const piece* pieces, int n) const
+MORVAT_COUNTS_CELLS int search_run::state::worker::moves_aside(const position& p, int left, const piece* pieces,
+                                                               int n) const
 {
     const goal& g = s_->aim;
-    std::array<int, grid_width> cells{}; // in each column, the cells still to fill
-    if (g.target == nullptr) {
-        const int rows = (p.f.cell_count() + 4 * left) / grid_width;
-        for (int y = grid_height - rows; y < grid_height; y++) {
-            for (int x = 0; x < grid_width; x++) {
-                cells[static_cast<size_t>(x)] += (p.f.rows[y] >> x & 1) == 0;
-            }
-        }
-    } else if (!g.clears) {
-        for (int y = 0; y < grid_height; y++) {
-            const row_bits open = static_cast<row_bits>(g.target->cells.rows[y] & ~p.f.rows[y]);
-            for (int x = 0; x < grid_width; x++) {
-                cells[static_cast<size_t>(x)] += open >> x & 1;
-            }
-        }
-    } else {
+    if (g.target != nullptr && g.clears) {
         return 0;
     }
     // The columns the blocks start over, in any turn (the block in play also back at its spawn
     // place, where two holds bring it).
     int low = grid_width, high = -1, kicking = 0;
     auto starts_over = [&](const piece& at) {
-        for (int turns = 0; turns < 4; turns++) {
-            row_bits columns = 0;
-            for (const row_bits row : shape_rows(at.type, turns)) {
-                columns |= row;
-            }
-            low = std::min(low, at.x + std::countr_zero(columns));
-            high = std::max(high, at.x + 15 - std::countl_zero(columns));
-        }
+        const row_bits columns = columns_of_type(at.type);
+        low = std::min(low, at.x + std::countr_zero(columns));
+        high = std::max(high, at.x + 15 - std::countl_zero(columns));
     };
     for (int i = 0; i < n; i++) {
         kicking += block_types[pieces[i].type].id == 'T';
         starts_over(pieces[i]);
     }
     starts_over(spawned_piece(p.active.type));
+    if (std::min(kicking, left) == left) {
+        return 0; // T blocks can take every cell
+    }
     auto distance = [&](int x) { return x < low ? low - x : x > high ? x - high : 0; };
-    int total = 0, farthest_t = 0;
+    std::array<row_bits, grid_width> at_distance{}; // the columns at each distance
+    int farthest_t = 0;
     for (int x = 0; x < grid_width; x++) {
-        total += cells[static_cast<size_t>(x)] * distance(x);
+        at_distance[static_cast<size_t>(distance(x))] |= static_cast<row_bits>(1u << x);
         // A T upright in this column with its point into the next, or lying across three.
         const int side = std::max(x > 0 ? distance(x - 1) : 0, x + 1 < grid_width ? distance(x + 1) : 0);
         farthest_t = std::max(farthest_t, 3 * distance(x) + side);
+    }
+    auto distances = [&](row_bits open) {
+        int sum = 0;
+        for (int d = 1; d < grid_width; d++) {
+            sum += d * std::popcount(static_cast<row_bits>(open & at_distance[static_cast<size_t>(d)]));
+        }
+        return sum;
+    };
+    int total = 0; // the distances of the cells still to fill
+    if (g.target == nullptr) {
+        const int rows = (p.f.cell_count() + 4 * left) / grid_width;
+        for (int y = grid_height - rows; y < grid_height; y++) {
+            total += distances(static_cast<row_bits>(~p.f.rows[y] & full_row));
+        }
+    } else {
+        for (int y = 0; y < grid_height; y++) {
+            total += distances(static_cast<row_bits>(g.target->cells.rows[y] & ~p.f.rows[y]));
+        }
     }
     return std::max(0, total - std::min(kicking, left) * farthest_t + 3) / 4;
 }
@@ -1130,15 +1171,37 @@ bool search_run::state::worker::push(const position& p, int left, int bytes, int
             consider(2);
         }
     }
-    // The lowest placements first: perfect clears and stacks fill from the bottom, and an early
-    // answer bounds the rest of the search.
-    std::sort(fr.choices.begin(), fr.choices.end(), [](const choice& a, const choice& b) {
-        if (a.locked.top != b.locked.top) {
-            return a.locked.top > b.locked.top;
-        }
-        return a.holds + a.commands < b.holds + b.commands;
-    });
+    lowest_first(&fr.choices);
     return true;
+}
+
+// The lowest placements first, the cheapest first among those as low: perfect clears and stacks
+// fill from the bottom, and an early answer bounds the rest of the search. A count of each top
+// row, then each row's few choices in order of bytes.
+void search_run::state::worker::lowest_first(std::vector<choice>* choices)
+{
+    constexpr int rows = grid_height + max_block_width; // tops from -4 on
+    std::array<int, rows + 1> starts{};
+    for (const choice& c : *choices) {
+        starts[static_cast<size_t>(grid_height - 1 - c.locked.top + 1)]++;
+    }
+    for (int i = 1; i <= rows; i++) {
+        starts[static_cast<size_t>(i)] += starts[static_cast<size_t>(i - 1)];
+    }
+    sorted_.resize(choices->size());
+    for (const choice& c : *choices) {
+        sorted_[static_cast<size_t>(starts[static_cast<size_t>(grid_height - 1 - c.locked.top)]++)] = c;
+    }
+    auto bytes = [](const choice& c) { return c.holds + c.commands; };
+    for (size_t i = 1; i < sorted_.size(); i++) {
+        const choice c = sorted_[i];
+        size_t j = i;
+        for (; j > 0 && sorted_[j - 1].locked.top == c.locked.top && bytes(sorted_[j - 1]) > bytes(c); j--) {
+            sorted_[j] = sorted_[j - 1];
+        }
+        sorted_[j] = c;
+    }
+    choices->swap(sorted_);
 }
 
 // Goes on through the frames from depth_ down to base_depth_; false when it must stop first.
