@@ -69,7 +69,7 @@ for ((n = 0; n < stacks; n++)); do
     /usr/bin/time -v "$solve" -time-limit "$limit" build "$work/$target-$n.txt" >"$work/answer.txt" 2>"$work/err.txt"
     status=$?
     set -e
-    summary=$(grep '^morvat-solve:' "$work/err.txt" | tr '\n' ' ')
+    summary=$(grep '^morvat-solve:' "$work/err.txt" | grep -v ': found ' | tr '\n' ' ')
     echo "$target $n: exit $status, $(cpu_seconds_of "$work/err.txt") s CPU: $summary"
   done
 done
