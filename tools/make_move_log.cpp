@@ -16,7 +16,9 @@
 // Prints one line: "bytes N recorded N score N lines N back_to_back N".
 #include "game/game.h"
 #include "input/input.h"
+#include "input/output_file.h"
 #include "placer/placer.h"
+#include "solve/placements.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -60,23 +62,14 @@ constexpr placer::feature_weights landing_weights = {
     .wells = -1.0,
 };
 
-double rate_landing(const placer::board& b, const placer::shape& s, int x, int y)
+double rate_landing(const solve::field& f, const solve::piece& at)
 {
-    return placer::weighted_score(placer::features_after_landing(b, s, x, y), landing_weights);
+    return placer::weighted_score(placer::features_after_landing(f, at), landing_weights);
 }
 
-// A search over the places the block can reach the usual way: turned and slid sideways where
-// it stands, then moved straight down. Only turns that are free in place are used, so no
-// kick is involved. Shortest command sequences first.
-constexpr int x_span = 16; // x from -4 to 11
-constexpr int y_span = 28; // y from -4 to 23
-constexpr int state_count = 4 * x_span * y_span;
-
-int state_of(int turn, int x, int y)
-{
-    return (turn * y_span + (y + 4)) * x_span + (x + 4);
-}
-
+// The places the block can reach the usual way: turned and slid sideways where it stands, then
+// moved straight down (the solver's placement search, with the moves of move_set::turn_slide_drop:
+// only turns that are free in place, so no kick is involved). Shortest command sequences first.
 struct route {
     std::string commands; // from where the block stands to its resting place, lock not included
     bool found = false;
@@ -84,68 +77,25 @@ struct route {
 
 route choose_route(random_source& random)
 {
-    const placer::board b = placer::read_board();
-    const placer::orientations o = placer::orientations_of(main_block);
-    static int16_t parent[state_count];
-    static char step[state_count];
-    static int16_t queue[state_count];
-    std::memset(parent, -1, sizeof parent);
-    int head = 0;
-    int tail = 0;
-    const int start = state_of(0, main_block.x, main_block.y);
-    if (!placer::fits(b, o.turned[0], main_block.x, main_block.y)) {
+    static solve::placement_generator generator;
+    const solve::field f = solve::field_of_grid();
+    const solve::piece start = solve::piece_of_block(main_block);
+    if (!solve::fits(f, start)) {
         return {}; // spawned onto the stack: it can only lock where it stands
     }
-    parent[start] = static_cast<int16_t>(start);
-    queue[tail++] = static_cast<int16_t>(start);
     double best_rating = -1e30;
-    int best = -1;
-    while (head < tail) {
-        const int here = queue[head++];
-        const int turn = here / (x_span * y_span);
-        const int y = (here / x_span) % y_span - 4;
-        const int x = here % x_span - 4;
-        const placer::shape& s = o.turned[turn];
-        if (!placer::fits(b, s, x, y + 1)) {
-            const double rating = rate_landing(b, s, x, y) + random.below(100) * 1e-4;
-            if (rating > best_rating) {
-                best_rating = rating;
-                best = here;
-            }
-        }
-        struct move {
-            char command;
-            int turn, dx, dy;
-        };
-        const move moves[] = {{'S', turn, 0, 1},
-                              {'A', turn, -1, 0},
-                              {'D', turn, 1, 0},
-                              {'X', (turn + 1) % 4, 0, 0},
-                              {'Z', (turn + 3) % 4, 0, 0}};
-        for (const move& m : moves) {
-            if (m.command != 'S' && y != main_block.y) {
-                break; // below the starting row the block only goes down
-            }
-            const int nx = x + m.dx;
-            const int ny = y + m.dy;
-            if (nx < -4 || nx >= x_span - 4 || ny < -4 || ny >= y_span - 4 ||
-                !placer::fits(b, o.turned[m.turn], nx, ny)) {
-                continue;
-            }
-            const int next = state_of(m.turn, nx, ny);
-            if (parent[next] < 0) {
-                parent[next] = static_cast<int16_t>(here);
-                step[next] = m.command;
-                queue[tail++] = static_cast<int16_t>(next);
-            }
+    const solve::placement* best = nullptr;
+    for (const solve::placement& landing : generator.generate(f, start, solve::move_set::turn_slide_drop)) {
+        const double rating = rate_landing(f, landing.at) + random.below(100) * 1e-4;
+        if (rating > best_rating) {
+            best_rating = rating;
+            best = &landing;
         }
     }
     route r;
     r.found = true;
-    for (int at = best; at != start; at = parent[at]) {
-        r.commands.push_back(step[at]);
-    }
-    std::reverse(r.commands.begin(), r.commands.end());
+    r.commands = generator.commands_to(*best);
+    r.commands.pop_back(); // the lock: the caller may turn the block there and back first
     return r;
 }
 
@@ -206,8 +156,9 @@ void play_one_block(game_writer& out, random_source& random)
     // A turn there and back at the resting place makes the coming clear a spin. Only when
     // the turn is free in place: a blocked T turn would kick the block somewhere else.
     if (r.found && random.chance(35)) {
-        const placer::orientations o = placer::orientations_of(main_block);
-        if (placer::fits(placer::read_board(), o.turned[1], main_block.x, main_block.y)) {
+        solve::piece turned = solve::piece_of_block(main_block);
+        turned.turns = static_cast<int8_t>((turned.turns + 1) % 4);
+        if (solve::fits(solve::field_of_grid(), turned)) {
             out.put('X');
             out.put('Z');
         }
@@ -273,14 +224,9 @@ int main(int argc, char** argv)
         play_one_block(out, random);
     }
 
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "make_move_log: cannot create \"%s\": %s\n", path, std::strerror(errno));
-        return 1;
-    }
-    const bool written = std::fwrite(out.bytes.data(), 1, out.bytes.size(), file) == out.bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::fprintf(stderr, "make_move_log: cannot write \"%s\"\n", path);
+    std::string error;
+    if (!write_whole_file(path, out.bytes.data(), out.bytes.size(), &error)) {
+        std::fprintf(stderr, "make_move_log: cannot write \"%s\": %s\n", path, error.c_str());
         return 1;
     }
     std::printf("bytes %zu recorded %d score %d lines %d back_to_back %d\n", out.bytes.size(), move_count, score,

@@ -7,7 +7,7 @@
   const params = page.readLink(["log", "blocks", "fps", "at"]);
   const blocks = page.readBlocks(params);
   const fps = page.readFps(params);
-  const log = page.readLog(params) || new Uint8Array(0);
+  let log = page.readLog(params) || new Uint8Array(0); // a branch F opens takes its place
 
   const args = [];
   if (blocks) {
@@ -36,7 +36,7 @@
 
   const shareLink = document.getElementById("share-link");
   const playOnLink = document.getElementById("play-on-link");
-  const logLink = page.linkTo("view.html", log, blocks);
+  let logLink = page.linkTo("view.html", log, blocks);
   let shown = -1;
 
   function playOnLinkAt(position) {
@@ -90,8 +90,16 @@
   playOnLink.addEventListener("pointerenter", refreshPlayOn);
   playOnLink.addEventListener("focus", refreshPlayOn);
   playOnLink.addEventListener("click", refreshPlayOn);
+  // F opened a perfect clear as a branch of the log: the links follow the log shown.
+  function branchOpened(bytes) {
+    log = bytes;
+    logLink = page.linkTo("view.html", log, blocks);
+    shown = -1;
+  }
+
   page.start("morvat.js", ["-view", ...args], [["game.log", log]], {
     postRun: [started],
     onPlayOn: (position) => (location.href = playOnLinkAt(position)),
+    onBranch: branchOpened,
   });
 })();

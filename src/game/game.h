@@ -128,6 +128,12 @@ void kick_after_rotate_right();
 void kick_after_rotate_left();
 void hold_current_block();
 
+// The quarter turn itself: the top-left width x width square of `from`'s cells, turned
+// clockwise or counter-clockwise, is written into `to`; cells outside the square are left as
+// they are. The turns above make it from temp_block into main_block; tools that need a block's
+// four orientations make them with it too.
+void turn_square_cells(const int32_t* from, int32_t* to, int32_t width, bool clockwise);
+
 // ---------------------------------------------------------------- locking and scoring
 
 void lock_block();

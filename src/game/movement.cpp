@@ -27,22 +27,10 @@ void shift_sideways_or_up(int32_t dx, int32_t dy)
     }
 }
 
-// Turns the top-left width x width square of main_block from the copy in temp_block.
-void turn_square(bool clockwise)
-{
-    const int32_t w = main_block.width;
-    for (int32_t r = 0; r < w; r++) {
-        for (int32_t c = 0; c < w; c++) {
-            const int32_t from = clockwise ? (w - 1 - c) * max_block_width + r : c * max_block_width + (w - 1 - r);
-            main_block.cells[r * max_block_width + c] = temp_block.cells[from];
-        }
-    }
-}
-
 void turn(bool clockwise)
 {
     temp_block = main_block;
-    turn_square(clockwise);
+    turn_square_cells(temp_block.cells, main_block.cells, main_block.width, clockwise);
     last_move_fail = block_collides();
     if (last_move_fail) {
         if (clockwise) {
@@ -80,6 +68,17 @@ void kick(int32_t dx)
 }
 
 } // namespace
+
+void turn_square_cells(const int32_t* from, int32_t* to, int32_t width, bool clockwise)
+{
+    const int32_t w = width;
+    for (int32_t r = 0; r < w; r++) {
+        for (int32_t c = 0; c < w; c++) {
+            const int32_t source = clockwise ? (w - 1 - c) * max_block_width + r : c * max_block_width + (w - 1 - r);
+            to[r * max_block_width + c] = from[source];
+        }
+    }
+}
 
 void move_down()
 {

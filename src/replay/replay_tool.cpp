@@ -14,6 +14,7 @@
 #include "input/input.h"
 #include "input/output_file.h"
 #include "solve/lock_costs.h"
+#include "solve/placements.h"
 #include "studio/game_colours.h"
 #include "studio/gif_file.h"
 #include "studio/png_file.h"
@@ -429,19 +430,6 @@ int write_log(const char* path)
     return 0;
 }
 
-char letter_of_color(int32_t color)
-{
-    if (color == empty_color) {
-        return '.';
-    }
-    for (const block_type_info& type : block_types) {
-        if (type.color == color) {
-            return static_cast<char>(type.id);
-        }
-    }
-    return '?';
-}
-
 char letter_of_block(const block& b)
 {
     return b.id == 0 ? '-' : static_cast<char>(b.id);
@@ -452,14 +440,7 @@ void print_state()
     std::printf("score %d\nlines %d\ncombo %d\nback_to_back %d\nmove_count %d\nthis %c\nhold %c\n", score,
                 lines_cleared_total, combo, back_to_back, move_count, letter_of_block(main_block),
                 hold_used ? letter_of_block(hold_block) : '-');
-    for (int32_t y = 0; y < grid_height; y++) {
-        char row[grid_width + 1];
-        for (int32_t x = 0; x < grid_width; x++) {
-            row[x] = letter_of_color(grid[x + y * grid_width]);
-        }
-        row[grid_width] = '\0';
-        std::puts(row);
-    }
+    std::fputs(solve::picture_of_playfield().c_str(), stdout); // the rows that build's targets read
 }
 
 // The report goes to stdout; one that cannot be written (a full disk) is an error.

@@ -3,12 +3,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace solve {
 
 // ---------------------------------------------------------------- the compact playfield
 
-int field::cell_count() const
+MORVAT_COUNTS_CELLS int field::cell_count() const
 {
     int count = 0;
     for (const row_bits row : rows) {
@@ -40,48 +41,85 @@ field field_of_grid()
     return f;
 }
 
+char letter_of_color(int32_t color)
+{
+    if (color == empty_color) {
+        return '.';
+    }
+    for (const block_type_info& type : block_types) {
+        if (type.color == color) {
+            return static_cast<char>(type.id);
+        }
+    }
+    return '?';
+}
+
+std::string picture_of_playfield()
+{
+    std::string text;
+    for (int32_t y = 0; y < grid_height; y++) {
+        for (int32_t x = 0; x < grid_width; x++) {
+            text += letter_of_color(grid[x + y * grid_width]);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 // ---------------------------------------------------------------- blocks
 
 namespace {
 
-using matrix = std::array<int32_t, block_cell_count>;
-
-// The rules' clockwise turn of the top-left width x width square.
-matrix turned_clockwise(const matrix& m, int32_t width)
+shape shape_of_cells(const int32_t* matrix)
 {
-    matrix out = m;
-    for (int32_t r = 0; r < width; r++) {
-        for (int32_t c = 0; c < width; c++) {
-            out[r * max_block_width + c] = m[(width - 1 - c) * max_block_width + r];
-        }
-    }
-    return out;
-}
-
-std::array<row_bits, max_block_width> rows_of(const int32_t* cells)
-{
-    std::array<row_bits, max_block_width> rows{};
+    shape s;
+    s.top_row = -1;
+    s.left_column = max_block_width;
+    int n = 0;
     for (int32_t r = 0; r < max_block_width; r++) {
         for (int32_t c = 0; c < max_block_width; c++) {
-            if (cells[r * max_block_width + c] != 0) {
-                rows[r] |= static_cast<row_bits>(1u << c);
+            if (matrix[r * max_block_width + c] != 0) {
+                s.rows[r] |= static_cast<row_bits>(1u << c);
+                s.cells[n++] = {static_cast<int8_t>(r), static_cast<int8_t>(c)};
+                s.top_row = s.top_row < 0 ? static_cast<int8_t>(r) : s.top_row;
+                s.bottom_row = static_cast<int8_t>(r);
+                s.left_column = std::min(s.left_column, static_cast<int8_t>(c));
             }
         }
     }
-    return rows;
+    return s;
 }
 
-using shape_table = std::array<std::array<std::array<row_bits, max_block_width>, 4>, block_type_total>;
+// The occupied cells moved to the matrix's top left corner: equal for two turns that give the
+// same cells at some other place.
+std::array<row_bits, max_block_width> cells_in_the_corner(const shape& s)
+{
+    std::array<row_bits, max_block_width> corner{};
+    for (int r = s.top_row; r < max_block_width; r++) {
+        corner[r - s.top_row] = static_cast<row_bits>(s.rows[r] >> s.left_column);
+    }
+    return corner;
+}
 
 shape_table make_shape_table()
 {
     shape_table table{};
     for (int type = 0; type < block_type_total; type++) {
-        matrix m{};
-        std::copy_n(&block_shapes[type * block_cell_count], block_cell_count, m.begin());
+        int32_t matrix[block_cell_count];
+        std::copy_n(&block_shapes[type * block_cell_count], block_cell_count, matrix);
         for (int turns = 0; turns < 4; turns++) {
-            table[type][turns] = rows_of(m.data());
-            m = turned_clockwise(m, block_types[type].width);
+            shape& s = table[type][turns];
+            s = shape_of_cells(matrix);
+            s.same_as = static_cast<int8_t>(turns);
+            for (int earlier = turns - 1; earlier >= 0; earlier--) {
+                if (cells_in_the_corner(table[type][earlier]) == cells_in_the_corner(s)) {
+                    s.same_as = static_cast<int8_t>(earlier);
+                }
+            }
+            int32_t turned[block_cell_count];
+            std::copy_n(matrix, block_cell_count, turned);
+            turn_square_cells(matrix, turned, block_types[type].width, true);
+            std::copy_n(turned, block_cell_count, matrix);
         }
     }
     return table;
@@ -89,11 +127,7 @@ shape_table make_shape_table()
 
 } // namespace
 
-const std::array<row_bits, max_block_width>& shape_rows(int type, int turns)
-{
-    static const shape_table table = make_shape_table();
-    return table[type][turns];
-}
+const shape_table block_shapes_turned = make_shape_table();
 
 piece spawned_piece(int type)
 {
@@ -108,7 +142,7 @@ piece piece_of_block(const block& b)
             p.type = static_cast<int8_t>(type);
         }
     }
-    const auto rows = rows_of(b.cells);
+    const auto rows = shape_of_cells(b.cells).rows;
     for (int turns = 3; turns >= 0; turns--) {
         if (shape_rows(p.type, turns) == rows) {
             p.turns = static_cast<int8_t>(turns);
@@ -146,6 +180,27 @@ bool place_row(row_bits matrix_row, int x, row_bits* out)
     return (*out & ~full_row) == 0;
 }
 
+int first_filled_row(const field& f)
+{
+    int y = 0;
+    while (y < grid_height && f.rows[y] == 0) {
+        y++;
+    }
+    return y;
+}
+
+// The rows kept between the block and the stack when the search starts lower down, so that in
+// the top one nothing but the walls blocks any turn of the block: its matrix reaches down to its
+// lowest cell, and a T's kick two rows lower still.
+int band_margin(int type)
+{
+    int lowest = 0;
+    for (int turns = 0; turns < 4; turns++) {
+        lowest = std::max<int>(lowest, shape_of(type, turns).bottom_row);
+    }
+    return lowest + 1 + (block_types[type].id == 'T' ? 2 : 0);
+}
+
 } // namespace
 
 cells cells_of(const piece& p)
@@ -168,125 +223,163 @@ cells cells_of(const piece& p)
     return c;
 }
 
-// For every turn and row, the columns where the block fits, as bits (column x at bit x - x_low):
-// walls, the floor and the space above the playfield are solid, as grid_cell has them.
-void placement_generator::find_fits(const field& f, int type)
+bool fits(const field& f, const piece& p)
 {
-    constexpr uint32_t all_columns = (1u << x_span) - 1;
+    const auto& shape = shape_rows(p.type, p.turns);
+    for (int r = 0; r < max_block_width; r++) {
+        if (shape[r] == 0) {
+            continue;
+        }
+        const int y = p.y + r;
+        row_bits bits = 0;
+        if (y < 0 || y >= grid_height || !place_row(shape[r], p.x, &bits) || (f.rows[y] & bits) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// For every turn and every row from `from_y` down, the columns where the block fits, as bits
+// (column x at bit x - x_low): walls, the floor and the space above the playfield are solid, as
+// grid_cell has them. Rows above from_y read as solid: the search never goes there.
+void placement_generator::find_fits(const field& f, int type, int from_y)
+{
+    constexpr uint32_t searched_columns = (1u << 18) - 1; // x from -4 to 13
+    std::array<uint32_t, row_count + max_block_width> solid{};
+    for (int y = from_y; y < deepest_row + max_block_width; y++) {
+        solid[y - y_low] = y < 0 || y >= grid_height
+                               ? ~0u
+                               : static_cast<uint32_t>(f.rows[y]) << -x_low | ~(uint32_t{full_row} << -x_low);
+    }
     for (int turns = 0; turns < 4; turns++) {
-        const auto& shape = shape_rows(type, turns);
-        for (int yi = 0; yi < y_span; yi++) {
-            uint32_t blocked_at = 0;
-            for (int r = 0; r < max_block_width; r++) {
-                if (shape[r] == 0) {
-                    continue;
-                }
-                const int y = yi + y_low + r;
-                if (y < 0 || y >= grid_height) {
-                    blocked_at = all_columns;
-                    break;
-                }
-                // Solid columns of the row, column c at bit c - x_low.
-                const uint32_t solid = static_cast<uint32_t>(f.rows[y]) << -x_low | ~(uint32_t{full_row} << -x_low);
-                for (int c = 0; c < max_block_width; c++) {
-                    if ((shape[r] >> c & 1) != 0) {
-                        blocked_at |= solid >> c;
-                    }
-                }
+        const shape& s = shape_of(type, turns);
+        uint32_t* fits_of_turn = &fits_[static_cast<size_t>(turns * row_count)];
+        std::fill(fits_of_turn, fits_of_turn + (from_y - y_low), 0u);
+        for (int y = from_y; y <= deepest_row; y++) {
+            uint32_t blocked = 0;
+            for (const auto& [r, c] : s.cells) {
+                blocked |= solid[y - y_low + r] >> c;
             }
-            fits_[turns][yi + 2] = (~blocked_at & all_columns) << 1;
+            fits_of_turn[y - y_low] = ~blocked & searched_columns;
         }
     }
 }
 
-const std::vector<placement>& placement_generator::generate(const field& f, const piece& start)
+const std::vector<placement>& placement_generator::generate(const field& f, const piece& start, move_set moves)
 {
-    find_fits(f, start.type);
-    const bool kicks = block_types[start.type].id == 'T';
-    auto node_of = [](int turns, int x, int y) { return (turns * x_span + (x - x_low)) * y_span + (y - y_low); };
-    distance_.fill(-1);
     found_.clear();
-    stamp_++;
-    // Above the stack nothing but the walls blocks a move, alike on every row: the fewest
-    // commands to anywhere lower go straight down first, and nothing is gained above that.
-    int stack_top = 0;
-    while (stack_top < grid_height && f.rows[stack_top] == 0) {
-        stack_top++;
+    skipped_ = 0;
+    int top_y = start.y; // the highest row the search goes to
+    if (moves != move_set::turn_slide_drop) {
+        // Above the stack nothing but the walls blocks a move, alike on every row down to
+        // band_top: the fewest commands to anywhere lower go straight down to it first, and a
+        // block lower down gains nothing by going up past it. Above the playfield is solid too:
+        // a T turned against it may kick down, so a T that stands that high is searched from
+        // where it is.
+        const int band_top = std::max(first_filled_row(f) - band_margin(start.type), y_low + 1);
+        const bool kicks_off_the_top = start.y < 0 && block_types[start.type].id == 'T';
+        if (start.y < band_top && !kicks_off_the_top) {
+            skipped_ = band_top - start.y;
+        }
+        top_y = std::min<int>(start.y + skipped_, band_top);
     }
-    // Above the playfield is solid too: a T turned against it may kick down, so a T that stands
-    // that high is searched from where it is.
-    skipped_ = start.y < 0 && kicks ? 0 : std::max(0, stack_top - band_margin - start.y);
-    const int top_y = start.y + skipped_;
-    int head = 0, tail = 0;
-    const int first = node_of(start.turns, start.x, top_y);
-    distance_[first] = static_cast<int16_t>(skipped_);
-    parent_[first] = -1;
-    queue_[tail++] = static_cast<int16_t>(first);
-    int node = 0;
-    auto visit = [&](int turns, int x, int y, char command) {
-        const int next = node_of(turns, x, y);
-        if (distance_[next] >= 0) {
-            return;
-        }
-        distance_[next] = static_cast<int16_t>(distance_[node] + 1);
-        parent_[next] = static_cast<int16_t>(node);
-        via_[next] = command;
-        queue_[tail++] = static_cast<int16_t>(next);
-    };
-    // A turn, and when it is blocked, a T's kick: one column aside and one, then two rows lower.
-    auto turn = [&](int turns, int x, int y, int quarter_turns, int kick_dx, char command) {
-        const int t = (turns + quarter_turns) % 4;
-        if (fits(t, x, y)) {
-            visit(t, x, y, command);
-        } else if (kicks && fits(t, x + kick_dx, y + 1)) {
-            visit(t, x + kick_dx, y + 1, command);
-        } else if (kicks && fits(t, x + kick_dx, y + 2)) {
-            visit(t, x + kick_dx, y + 2, command);
-        }
-    };
-    // The commands in the order S A D X Z W: among paths of equal length the first found is kept.
-    while (head < tail) {
-        node = queue_[head++];
-        const int turns = node / (x_span * y_span), x = node / y_span % x_span + x_low, y = node % y_span + y_low;
-        if (fits(turns, x, y + 1)) {
-            visit(turns, x, y + 1, 'S');
-        } else {
-            note_lock(piece{start.type, static_cast<int8_t>(turns), static_cast<int8_t>(x), static_cast<int8_t>(y)},
-                      distance_[node] + 1, node);
-        }
-        if (fits(turns, x - 1, y)) {
-            visit(turns, x - 1, y, 'A');
-        }
-        if (fits(turns, x + 1, y)) {
-            visit(turns, x + 1, y, 'D');
-        }
-        turn(turns, x, y, 1, -1, 'X');
-        turn(turns, x, y, 3, 1, 'Z');
-        if (y > top_y && fits(turns, x, y - 1)) {
-            visit(turns, x, y - 1, 'W');
-        }
+    find_fits(f, start.type, top_y);
+    open_ = fits_;
+    for (auto& rows : locked_) {
+        rows.fill(0);
     }
-    visited_total_ += tail;
-    std::sort(found_.begin(), found_.end(), [](const placement& a, const placement& b) {
-        return a.commands != b.commands ? a.commands < b.commands : a.locked.key() < b.locked.key();
-    });
+    const int first = node_of(start.turns, start.x, start.y + skipped_);
+    switch (moves) {
+    case move_set::every:
+        search<move_set::every>(start.type, top_y, first);
+        break;
+    case move_set::no_up:
+        search<move_set::no_up>(start.type, top_y, first);
+        break;
+    case move_set::turn_slide_drop:
+        search<move_set::turn_slide_drop>(start.type, top_y, first);
+        break;
+    }
     return found_;
 }
 
 // Positions come out in order of commands, so the first lock of a set of cells is its fewest.
-void placement_generator::note_lock(const piece& at, int32_t commands, int node)
+inline void placement_generator::note_lock(const piece& at, int32_t commands, int node, bool merge)
 {
-    const cells locked = cells_of(at);
-    const uint64_t key = locked.key();
-    size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 55) & (seen_.size() - 1);
-    while (seen_[slot].stamp == stamp_) {
-        if (seen_[slot].key == key) {
+    if (merge) {
+        const shape& s = shape_of(at.type, at.turns);
+        uint32_t& row = locked_[s.same_as][at.y + s.top_row - y_low];
+        const uint32_t bit = 1u << (at.x + s.left_column - x_low);
+        if ((row & bit) != 0) {
             return;
         }
-        slot = (slot + 1) & (seen_.size() - 1);
+        row |= bit;
     }
-    seen_[slot] = {stamp_, key};
-    found_.push_back({locked, commands, node});
+    found_.push_back({cells_of(at), at, commands, node});
+}
+
+// Breadth first, a level of commands at a time; the commands in the order S A D X Z W, so that
+// among paths of equal length the first found is kept.
+template <move_set moves>
+void placement_generator::search(int type, int top_y, int start_node)
+{
+    constexpr bool merge = moves != move_set::turn_slide_drop;
+    const bool kicks = moves != move_set::turn_slide_drop && block_types[type].id == 'T';
+    const int top_row_node = (top_y - y_low) << 5; // W goes no higher than this
+    int head = 0, tail = 0;
+    int node = start_node;
+    auto visit = [&](int next, char command) {
+        uint32_t& word = open_[static_cast<size_t>(next >> 5)];
+        const uint32_t bit = 1u << (next & 31);
+        if ((word & bit) == 0) {
+            return; // blocked, or reached already
+        }
+        word &= ~bit;
+        parent_[static_cast<size_t>(next)] = static_cast<int16_t>(node);
+        via_[static_cast<size_t>(next)] = command;
+        queue_[static_cast<size_t>(tail++)] = static_cast<int16_t>(next);
+    };
+    // A turn, and when it is blocked, a T's kick: one column aside and one, then two rows lower.
+    auto turn = [&](int quarter_turns, int kick_dx, char command) {
+        const int turned = ((node >> 10) + quarter_turns) % 4 << 10 | (node & 1023);
+        if (has(fits_, turned)) {
+            visit(turned, command);
+        } else if (kicks && has(fits_, turned + kick_dx + row_step)) {
+            visit(turned + kick_dx + row_step, command);
+        } else if (kicks && has(fits_, turned + kick_dx + 2 * row_step)) {
+            visit(turned + kick_dx + 2 * row_step, command);
+        }
+    };
+    open_[static_cast<size_t>(start_node >> 5)] &= ~(1u << (start_node & 31));
+    parent_[static_cast<size_t>(start_node)] = -1;
+    queue_[static_cast<size_t>(tail++)] = static_cast<int16_t>(start_node);
+    int level = skipped_; // the commands to the nodes from head to level_end
+    int level_end = tail;
+    while (head < tail) {
+        if (head == level_end) {
+            level++;
+            level_end = tail;
+        }
+        node = queue_[static_cast<size_t>(head++)];
+        if (has(fits_, node + row_step)) {
+            visit(node + row_step, 'S');
+        } else {
+            note_lock(piece{static_cast<int8_t>(type), static_cast<int8_t>(node >> 10),
+                            static_cast<int8_t>((node & 31) + x_low), static_cast<int8_t>((node >> 5 & 31) + y_low)},
+                      level + 1, node, merge);
+        }
+        if (moves == move_set::turn_slide_drop && (node & 1023) >> 5 != top_row_node >> 5) {
+            continue; // below its starting row the block only goes down
+        }
+        visit(node - 1, 'A');
+        visit(node + 1, 'D');
+        turn(1, -1, 'X');
+        turn(3, 1, 'Z');
+        if (moves == move_set::every && (node & 1023) > top_row_node + 31) {
+            visit(node - row_step, 'W');
+        }
+    }
+    visited_total_ += tail;
 }
 
 std::string placement_generator::commands_to(const placement& p) const

@@ -18,6 +18,14 @@
 #include <string>
 #include <vector>
 
+// Counting cells is a popcount; the CPUs that have the instruction get a copy of the counting
+// functions that uses it, chosen when the program is loaded.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__clang__) || defined(__GNUC__))
+#define MORVAT_COUNTS_CELLS __attribute__((target_clones("popcnt", "default")))
+#else
+#define MORVAT_COUNTS_CELLS
+#endif
+
 namespace solve {
 
 // ---------------------------------------------------------------- the compact playfield
@@ -36,6 +44,11 @@ struct field {
 
 field field_of_grid(); // the rules' playfield as it stands
 
+// The rules' playfield as text, a line a row, top first: each cell the letter of the block
+// locked there, or '.' (morvat-replay prints its rows so, and build reads its targets so).
+std::string picture_of_playfield();
+char letter_of_color(int32_t color); // '.' for an empty cell, '?' for no block's colour
+
 // ---------------------------------------------------------------- blocks
 
 // A block as the search sees it: its type, how many clockwise turns its matrix is away from
@@ -49,9 +62,29 @@ struct piece {
     bool operator==(const piece&) const = default;
 };
 
-// The occupied columns of each matrix row of a type after `turns` clockwise turns, made by the
-// rules' own turn of the top-left width x width square.
-const std::array<row_bits, max_block_width>& shape_rows(int type, int turns);
+// A type after some clockwise turns, made by the rules' own turn of its matrix.
+struct shape {
+    std::array<row_bits, max_block_width> rows{}; // the occupied columns of each matrix row
+    std::array<std::array<int8_t, 2>, 4> cells{}; // (matrix row, matrix column) of each cell
+    int8_t top_row = 0;                           // the first matrix row with a cell
+    int8_t bottom_row = 0;                        // the last one
+    int8_t left_column = 0;                       // the first matrix column with a cell
+    // The fewest turns that give the same cells, moved: a block locks the same cells in both
+    // where its first cell is the same.
+    int8_t same_as = 0;
+};
+
+using shape_table = std::array<std::array<shape, 4>, block_type_total>;
+extern const shape_table block_shapes_turned; // [type][turns]
+
+inline const shape& shape_of(int type, int turns)
+{
+    return block_shapes_turned[type][turns];
+}
+inline const std::array<row_bits, max_block_width>& shape_rows(int type, int turns)
+{
+    return block_shapes_turned[type][turns].rows;
+}
 
 piece spawned_piece(int type);        // where spawn_block puts a block of the type
 piece piece_of_block(const block& b); // the rules' block; turns found by its cells
@@ -67,48 +100,62 @@ struct cells {
     uint64_t key() const; // one number per distinct set of cells
 };
 
-cells cells_of(const piece& p); // the cells of a piece standing at its place
+cells cells_of(const piece& p);            // the cells of a piece standing at its place
+bool fits(const field& f, const piece& p); // every cell inside the playfield and free
 
 struct placement {
     cells locked;
+    piece at;         // where the block stands when the move down locks it
     int32_t commands; // the fewest commands that lock it, the locking S included
     int32_t end;      // the search node the lock starts from, for commands_to
 };
 
-// Every placement of `start` on `f`, sorted by commands then cells. `start` need not be free: a
-// block spawned onto the stack may still move to free places, or lock where it stands. The
+// Which of the rules' moves a placement search takes.
+enum class move_set {
+    every, // W A S D X Z, with the T block's kick
+    no_up, // the same without W, for players who practise without it
+    // What a player does without looking: turns that are free in place and moves aside on the
+    // starting row, then straight down; no W, no kick. Every lock is kept, in the order found,
+    // also when another one locks the same cells.
+    turn_slide_drop,
+};
+
+// Every placement of `start` on `f`: by commands, in the order found. `start` need not be free:
+// a block spawned onto the stack may still move to free places, or lock where it stands. The
 // placements and their paths stay valid until the next call on the same generator.
 class placement_generator {
 public:
-    const std::vector<placement>& generate(const field& f, const piece& start);
+    const std::vector<placement>& generate(const field& f, const piece& start, move_set moves = move_set::every);
     // The commands to one of the last call's placements: moves and turns, then the locking S.
     std::string commands_to(const placement& p) const;
     int64_t positions_visited() const { return visited_total_; }
 
 private:
-    static constexpr int x_low = -4, x_span = 18, y_low = -4, y_span = 26;
-    static constexpr int node_count = 4 * x_span * y_span;
+    // Positions, the search's nodes: x from x_low, y from y_low, a bit of a word per x and a word
+    // per turn and row. A node's number is its bit's: turns << 10 | (y - y_low) << 5 | (x - x_low),
+    // so that the node one column right is the next number, and one row down 32 more.
+    static constexpr int x_low = -4, y_low = -4, row_count = 32;
+    static constexpr int deepest_row = grid_height + 1; // the lowest row a fit is asked for
+    static constexpr int node_count = 4 * row_count * 32;
+    static constexpr int row_step = 32;
+    static int node_of(int turns, int x, int y) { return (turns * row_count + (y - y_low)) << 5 | (x - x_low); }
+    static bool has(const std::array<uint32_t, 4 * row_count>& bits, int node)
+    {
+        return (bits[static_cast<size_t>(node >> 5)] >> (node & 31) & 1) != 0;
+    }
 
-    void find_fits(const field& f, int type);
-    // Whether the block fits with its matrix at (x, y); one position beyond the searched ones
-    // on every side reads as solid.
-    bool fits(int turns, int x, int y) const { return (fits_[turns][y - y_low + 2] >> (x - x_low + 1) & 1) != 0; }
-    void note_lock(const piece& at, int32_t commands, int node);
+    void find_fits(const field& f, int type, int from_y);
+    template <move_set moves>
+    void search(int type, int top_y, int start_node);
+    void note_lock(const piece& at, int32_t commands, int node, bool merge);
 
-    struct seen_cells {
-        uint32_t stamp;
-        uint64_t key;
-    };
-    std::array<std::array<uint32_t, y_span + 4>, 4> fits_{}; // [turns][y - y_low + 2]: bit x - x_low + 1
-    std::array<seen_cells, 1024> seen_{};                    // the cells locked so far, this call
-    uint32_t stamp_ = 0;
+    std::array<uint32_t, 4 * row_count> fits_{}; // by node: the positions where the block fits
+    std::array<uint32_t, 4 * row_count> open_{}; // those not reached yet
+    // The cells locked so far, this call: [same_as][first cell's row - y_low], bit column - x_low.
+    std::array<std::array<uint32_t, row_count>, 4> locked_{};
 
-    // Rows kept between the block and the stack when the search starts lower down: a matrix
-    // reaches 3 rows below its row, and a T's kick 2 more.
-    static constexpr int band_margin = 6;
     int skipped_ = 0; // moves down made before the search, straight from the start
 
-    std::array<int16_t, node_count> distance_{}; // -1 unvisited
     std::array<int16_t, node_count> parent_{};
     std::array<char, node_count> via_{}; // the command that reached the node
     std::array<int16_t, node_count> queue_{};

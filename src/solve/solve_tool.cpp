@@ -3,24 +3,37 @@
 // finds the log that builds a given stack from the start of a game. Every answer is carried out
 // by the rules before it is printed.
 //
-//   morvat-solve [-longboi] [-tgirl] [-at N] [-max-blocks K] [-time-limit S] [-o OUT] pc FILE
-//   morvat-solve [-longboi] [-tgirl] [-max-blocks K] [-time-limit S] [-o OUT] build TARGET
+//   morvat-solve [options] pc FILE
+//   morvat-solve [options] build TARGET
 #include "solve/solve_tool.h"
 #include "game/game.h"
 #include "input/input.h"
+#include "input/output_file.h"
 #include "solve/search.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-constexpr int most_blocks = 30; // -max-blocks K goes up to this
+constexpr int most_blocks = 30;             // -max-blocks K goes up to this
+constexpr int most_answers = 1000;          // -all N goes up to this
+constexpr int most_threads = 64;            // -threads N goes up to this
+constexpr double longest_time_limit = 1e9;  // seconds, about 31 years: the clock's durations hold it
+constexpr size_t longest_target = 4096;     // bytes: morvat-replay's report is about 300
+constexpr size_t longest_link_log = 786432; // bytes: the viewer's page takes links of up to 1 MiB of base64
 
 struct options {
     const char* command = nullptr; // "pc" or "build"
@@ -29,14 +42,41 @@ struct options {
     bool at_given = false;
     long long at = 0;
     int max_blocks = 10;
-    double time_limit = 0; // seconds; 0 for none
+    double time_limit = 0; // seconds on the clock on the wall; 0 for none
+    int answers = 1;       // -all N
+    int threads = 0;       // 0: as many as the machine has cores
+    bool no_hold = false;
+    bool no_up = false;
+    bool clears = false;
+    bool link = false;
+    std::string link_base; // -link-base: where view.html is
     int32_t first_type = 0;
     int32_t type_count = block_type_total;
 };
 
 constexpr const char* usage_text =
-    "usage: morvat-solve [-longboi] [-tgirl] [-at N] [-max-blocks K] [-time-limit S] [-o OUT] pc FILE\n"
-    "       morvat-solve [-longboi] [-tgirl] [-max-blocks K] [-time-limit S] [-o OUT] build TARGET\n";
+    "usage: morvat-solve [-longboi] [-tgirl] [-at N] [-max-blocks K] [-time-limit S] [-all N] [-no-hold] [-no-up]\n"
+    "                    [-threads N] [-link] [-link-base URL] [-o OUT] pc FILE\n"
+    "       morvat-solve [-longboi] [-tgirl] [-max-blocks K] [-time-limit S] [-all N] [-no-hold] [-no-up] [-clears]\n"
+    "                    [-threads N] [-link] [-link-base URL] [-o OUT] build TARGET\n";
+
+constexpr const char* help_text =
+    "Finds the move log with the fewest blocks, then the fewest bytes, that clears the playfield\n"
+    "(pc: from the end of FILE, or from its first N bytes) or builds the stack TARGET (20 rows of\n"
+    "10: . empty, # any block, + filled or empty, I T Z J O L S that block). The answer goes to\n"
+    "stdout, a summary to stderr.\n"
+    "  -longboi, -tgirl   the block options the log was played with\n"
+    "  -at N              pc: search from the first N bytes of FILE\n"
+    "  -max-blocks K      lock at most K blocks, 1 to 30 (default 10)\n"
+    "  -time-limit S      stop after S seconds on the clock on the wall (above 0, at most 1000000000)\n"
+    "  -all N             print up to N answers with the fewest blocks, fewest bytes first (1 to 1000)\n"
+    "  -no-hold, -no-up   answers without C, without W\n"
+    "  -clears            build: rows may be cleared on the way\n"
+    "  -threads N         search on N threads (default: one a core)\n"
+    "  -link              print each answer as a link to the viewer page, view.html#log=...&at=N\n"
+    "  -link-base URL     the same, with view.html at URL\n"
+    "  -o OUT             write the whole log to OUT: FILE's first bytes, then the answer\n"
+    "Exit status: 0 answered, 1 a file failed, 2 usage, 3 no answer exists, 4 out of time or stopped.\n";
 
 int usage(const std::string& problem)
 {
@@ -60,47 +100,134 @@ bool read_seconds(const char* text, double* value)
     char* end = nullptr;
     errno = 0;
     *value = std::strtod(text, &end);
-    return errno == 0 && end != text && *end == '\0' && *value > 0 && *value < 1e9;
+    return errno == 0 && end != text && *end == '\0' && *value > 0 && *value <= longest_time_limit;
 }
 
-// The value of option argv[*i]; a usage error (status 2 in *status) when there is none or it
-// does not read.
+// A whole number from `low` to `high` for option `name`; a usage error that says so otherwise.
+int read_count(const char* name, const char* value, long long low, long long high, const char* what, int* out)
+{
+    long long number = 0;
+    if (!read_whole_number(value, &number) || number < low || number > high) {
+        return usage(std::string(name) + " needs " + what + " from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not \"" + value + "\"");
+    }
+    *out = static_cast<int>(number);
+    return 0;
+}
+
+// A link to the viewer page is text in an address: no space, no '#', no quote.
+bool sound_link_base(const std::string& base)
+{
+    return !base.empty() && base.find_first_of(" \t\r\n#\"'<>") == std::string::npos;
+}
+
+// The options that take a value; *known false when argv[*i] is none of them.
 int read_valued_option(int argc, char** argv, int* i, options* chosen, bool* known)
 {
-    const char* name = argv[*i];
-    *known = std::strcmp(name, "-o") == 0 || std::strcmp(name, "-at") == 0 || std::strcmp(name, "-max-blocks") == 0 ||
-             std::strcmp(name, "-time-limit") == 0;
+    const std::string name = argv[*i];
+    *known = name == "-o" || name == "-at" || name == "-max-blocks" || name == "-time-limit" || name == "-all" ||
+             name == "-threads" || name == "-link-base";
     if (!*known) {
         return 0;
     }
     if (*i + 1 >= argc) {
-        return usage(std::string(name) + " needs a value");
+        return usage(name + " needs a value");
     }
     const char* value = argv[++*i];
-    long long number = 0;
-    if (std::strcmp(name, "-o") == 0) {
+    if (name == "-o") {
         chosen->output = value;
-    } else if (std::strcmp(name, "-at") == 0) {
+    } else if (name == "-at") {
         if (!read_whole_number(value, &chosen->at)) {
             return usage(std::string("-at needs a number of bytes, not \"") + value + "\"");
         }
         chosen->at_given = true;
-    } else if (std::strcmp(name, "-max-blocks") == 0) {
-        if (!read_whole_number(value, &number) || number < 1 || number > most_blocks) {
-            return usage(std::string("-max-blocks needs a number of blocks from 1 to 30, not \"") + value + "\"");
+    } else if (name == "-max-blocks") {
+        return read_count("-max-blocks", value, 1, most_blocks, "a number of blocks", &chosen->max_blocks);
+    } else if (name == "-all") {
+        return read_count("-all", value, 1, most_answers, "a number of answers", &chosen->answers);
+    } else if (name == "-threads") {
+        return read_count("-threads", value, 1, most_threads, "a number of threads", &chosen->threads);
+    } else if (name == "-link-base") {
+        chosen->link_base = value;
+        chosen->link = true;
+        if (!sound_link_base(chosen->link_base)) {
+            return usage(std::string("-link-base needs an address without spaces, '#' or quotes, not \"") + value +
+                         "\"");
         }
-        chosen->max_blocks = static_cast<int>(number);
     } else if (!read_seconds(value, &chosen->time_limit)) {
-        return usage(std::string("-time-limit needs a number of seconds above 0, not \"") + value + "\"");
+        return usage(std::string("-time-limit needs a number of seconds above 0 and at most 1000000000, not \"") +
+                     value + "\"");
     }
     return 0;
 }
 
+// The options without a value; false when `argument` is none of them.
+bool read_flag(const std::string& argument, options* chosen)
+{
+    bool* flag = argument == "-no-hold"  ? &chosen->no_hold
+                 : argument == "-no-up"  ? &chosen->no_up
+                 : argument == "-clears" ? &chosen->clears
+                 : argument == "-link"   ? &chosen->link
+                                         : nullptr;
+    if (flag != nullptr) {
+        *flag = true;
+    }
+    return flag != nullptr;
+}
+
+int read_operand(const char* argument, options* chosen)
+{
+    if (chosen->command == nullptr) {
+        if (std::strcmp(argument, "pc") != 0 && std::strcmp(argument, "build") != 0) {
+            return usage(std::string("unknown command \"") + argument + "\": it is pc or build");
+        }
+        chosen->command = argument;
+    } else if (chosen->input == nullptr) {
+        chosen->input = argument;
+    } else {
+        return usage(std::string("one file only, not also \"") + argument + "\"");
+    }
+    return 0;
+}
+
+bool is_pc(const options& chosen)
+{
+    return std::strcmp(chosen.command, "pc") == 0;
+}
+
+int check_combination(options* chosen)
+{
+    if (chosen->command == nullptr) {
+        return usage("no command given");
+    }
+    if (chosen->input == nullptr) {
+        return usage(is_pc(*chosen) ? "pc needs a FILE" : "build needs a TARGET");
+    }
+    if (chosen->at_given && !is_pc(*chosen)) {
+        return usage("-at is for pc: build starts from a new game");
+    }
+    if (chosen->clears && is_pc(*chosen)) {
+        return usage("-clears is for build: a perfect clear clears rows anyway");
+    }
+    // An output that is the input would lose the input: refused before anything is written.
+    if (chosen->output != nullptr && same_file(chosen->output, chosen->input)) {
+        return usage(std::string("-o \"") + chosen->output + "\" is \"" + chosen->input + "\" itself: write elsewhere");
+    }
+    chosen->first_type = block_type;
+    chosen->type_count = block_type_count;
+    return 0;
+}
+
+// Returns 0 and fills *chosen; -1 after -h (the help printed: exit 0); else the usage error.
 int read_options(int argc, char** argv, options* chosen)
 {
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
-        if (apply_block_option(argument) != block_option::none) {
+        if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
+            std::printf("%s\n%s", usage_text, help_text);
+            return -1;
+        }
+        if (apply_block_option(argument) != block_option::none || read_flag(argument, chosen)) {
             continue;
         }
         bool known = false;
@@ -113,215 +240,488 @@ int read_options(int argc, char** argv, options* chosen)
         if (argument[0] == '-' && argument[1] != '\0') {
             return usage(std::string("unknown option \"") + argument + "\"");
         }
-        if (chosen->command == nullptr) {
-            if (std::strcmp(argument, "pc") != 0 && std::strcmp(argument, "build") != 0) {
-                return usage(std::string("unknown command \"") + argument + "\": it is pc or build");
-            }
-            chosen->command = argument;
-        } else if (chosen->input == nullptr) {
-            chosen->input = argument;
-        } else {
-            return usage(std::string("one file only, not also \"") + argument + "\"");
+        if (const int status = read_operand(argument, chosen)) {
+            return status;
         }
     }
-    if (chosen->command == nullptr) {
-        return usage("no command given");
-    }
-    if (chosen->input == nullptr) {
-        return usage(std::strcmp(chosen->command, "pc") == 0 ? "pc needs a FILE" : "build needs a TARGET");
-    }
-    if (chosen->at_given && std::strcmp(chosen->command, "build") == 0) {
-        return usage("-at is for pc: build starts from a new game");
-    }
-    chosen->first_type = block_type;
-    chosen->type_count = block_type_count;
-    return 0;
+    return check_combination(chosen);
 }
 
 // ---------------------------------------------------------------- files
 
-int cannot(const char* what, const char* path)
+int cannot(const char* what, const char* path, const std::string& why)
 {
-    std::fprintf(stderr, "morvat-solve: cannot %s \"%s\": %s\n", what, path, std::strerror(errno));
+    std::fprintf(stderr, "morvat-solve: cannot %s \"%s\": %s\n", what, path, why.c_str());
     return 1;
 }
 
-// The whole file into *bytes; 1 after the message when it cannot be read.
-int read_file(const char* path, std::string* bytes)
+// The block options in words, for the summary and the warnings.
+std::string block_options_name(int32_t first_type, int32_t type_count)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return cannot("open", path);
+    if (type_count == block_type_total) {
+        return "every block in turn";
     }
-    char chunk[1 << 16];
+    return first_type == 1 ? "-tgirl" : "-longboi";
+}
+
+// NAME.options beside NAME.log (or beside FILE) holds the block options a game was played
+// with, as the recorded games of the tests keep them.
+std::string options_file_of(const std::string& log)
+{
+    const size_t dot = log.rfind(".log");
+    const bool named_log = dot != std::string::npos && dot + 4 == log.size() && log.find('/', dot) == std::string::npos;
+    return (named_log ? log.substr(0, dot) : log) + ".options";
+}
+
+// A warning when FILE's .options names other block options than the search uses.
+void warn_of_other_block_options(const options& chosen)
+{
+    const std::string path = options_file_of(chosen.input);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return;
+    }
+    char text[256] = {};
+    const size_t got = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    const int32_t saved_type = block_type, saved_count = block_type_count;
+    block_type = 0;
+    block_type_count = block_type_total;
+    bool readable = true;
+    for (char* word = std::strtok(text, " \t\r\n"); word != nullptr; word = std::strtok(nullptr, " \t\r\n")) {
+        readable = readable && apply_block_option(word) != block_option::none;
+    }
+    const int32_t played_type = block_type, played_count = block_type_count;
+    block_type = saved_type;
+    block_type_count = saved_count;
+    if (!readable || got == sizeof text - 1) {
+        std::fprintf(stderr, "morvat-solve: warning: \"%s\" holds no block options (-longboi, -tgirl): not read\n",
+                     path.c_str());
+    } else if (played_type != chosen.first_type || played_count != chosen.type_count) {
+        std::fprintf(stderr, "morvat-solve: warning: \"%s\" says the game was played with %s; this search uses %s\n",
+                     path.c_str(), block_options_name(played_type, played_count).c_str(),
+                     block_options_name(chosen.first_type, chosen.type_count).c_str());
+    }
+}
+
+// What reading FILE leaves: the rules at the position, and what the answer is added to.
+struct log_read {
+    long long bytes = 0;         // bytes carried out
+    long long did_nothing = 0;   // command bytes among them that did not take effect
+    std::string prefix;          // the bytes, for a link (up to longest_link_log + 1 of them)
+    game_snapshot rules_there{}; // the rules after them
+};
+
+constexpr const char* too_long = "longer than the 2147483647 bytes a move log holds";
+
+bool is_command_byte(unsigned char byte)
+{
+    return logged_command_action(byte) != nullptr;
+}
+
+// Carries out FILE's bytes (its first N with -at) from a new game as they are read, copying them
+// to OUT when it is open: the log is never held whole, and a log longer than the rules' move log
+// can hold is refused.
+int read_log(const options& chosen, output_file* out, log_read* read)
+{
+    FILE* file = std::fopen(chosen.input, "rb");
+    if (file == nullptr) {
+        return cannot("open", chosen.input, std::strerror(errno));
+    }
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return cannot("read", chosen.input, std::strerror(EISDIR));
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > move_log_limit && !chosen.at_given) {
+        std::fclose(file);
+        return cannot("read", chosen.input, too_long);
+    }
+    solve::start_new_game(chosen.first_type, chosen.type_count);
+    const long long wanted = chosen.at_given ? chosen.at : static_cast<long long>(move_log_limit) + 1;
+    static char chunk[1 << 16];
     size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes->append(chunk, got);
+    while (read->bytes < wanted &&
+           (got = std::fread(chunk, 1, static_cast<size_t>(std::min<long long>(sizeof chunk, wanted - read->bytes)),
+                             file)) > 0) {
+        for (size_t i = 0; i < got; i++) {
+            const int32_t before = move_count;
+            solve::carry_out_bytes(&chunk[i], 1);
+            read->did_nothing += move_count == before && is_command_byte(static_cast<unsigned char>(chunk[i]));
+        }
+        read->bytes += static_cast<long long>(got);
+        if (chosen.link && read->prefix.size() <= longest_link_log) {
+            read->prefix.append(chunk, std::min(got, longest_link_log + 1 - read->prefix.size()));
+        }
+        if (out->stream != nullptr && std::fwrite(chunk, 1, got, out->stream) != got) {
+            std::fclose(file);
+            return cannot("write", chosen.output, std::strerror(errno));
+        }
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    return failed ? cannot("read", path) : 0;
+    if (failed) {
+        return cannot("read", chosen.input, std::strerror(errno));
+    }
+    if (read->bytes > move_log_limit) {
+        return cannot("read", chosen.input, too_long);
+    }
+    if (chosen.at_given && chosen.at > read->bytes) {
+        return usage("-at " + std::to_string(chosen.at) + " is beyond the end of \"" + chosen.input + "\", which has " +
+                     std::to_string(read->bytes) + " bytes");
+    }
+    read->rules_there = take_game_snapshot();
+    return 0;
 }
 
-int write_file(const char* path, const std::string& bytes)
+// TARGET, whole: a stack picture is a few hundred bytes, and more than a few KB is refused.
+int read_target_file(const char* path, std::string* text)
 {
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
-        return cannot("create", path);
+        return cannot("open", path, std::strerror(errno));
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        return cannot("write", path);
+    text->resize(longest_target + 1);
+    const size_t got = std::fread(text->data(), 1, text->size(), file);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        return cannot("read", path, std::strerror(error));
     }
+    if (got > longest_target) {
+        return usage(std::string("TARGET \"") + path + "\" is longer than " + std::to_string(longest_target) +
+                     " bytes: a stack is 20 rows of 10 characters");
+    }
+    text->resize(got);
     return 0;
+}
+
+// ---------------------------------------------------------------- stopping
+
+std::atomic<bool> stop_asked{false}; // Ctrl-C, SIGTERM or SIGHUP came: finish as out of time does
+
+void stop_on_signal(int signal_number)
+{
+    if (stop_asked.load()) { // a second one ends the program at once
+        remove_open_temporary();
+        std::signal(signal_number, SIG_DFL);
+        std::raise(signal_number);
+        return;
+    }
+    stop_asked.store(true);
+}
+
+void stop_searching_on_signals()
+{
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signal_number, stop_on_signal);
+    }
 }
 
 // ---------------------------------------------------------------- the search and its answer
 
 using seconds = std::chrono::duration<double>;
 
-solve::search_limits limits_of(const options& chosen)
+std::string count_text(long long count, const char* thing)
 {
-    solve::search_limits limits;
-    limits.max_blocks = chosen.max_blocks;
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+std::string blocks_text(int blocks)
+{
+    return count_text(blocks, "block");
+}
+
+solve::search_settings settings_of(const options& chosen)
+{
+    solve::search_settings settings;
+    settings.max_blocks = chosen.max_blocks;
     if (chosen.time_limit > 0) {
-        limits.time_limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds(chosen.time_limit));
+        settings.time_limit =
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds(chosen.time_limit));
     }
-    if (isatty(STDERR_FILENO)) {
-        limits.progress = [](int blocks, int64_t placements) {
+    settings.stop = &stop_asked;
+    settings.moves = chosen.no_up ? solve::move_set::no_up : solve::move_set::every;
+    settings.hold = !chosen.no_hold;
+    settings.clears = chosen.clears;
+    settings.answers = chosen.answers;
+    settings.threads =
+        chosen.threads > 0 ? chosen.threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    if (terminal) {
+        settings.progress = [](int blocks, int64_t placements) {
             std::fprintf(stderr, "\rsearching %d blocks: %lld placements", blocks, static_cast<long long>(placements));
         };
     }
-    return limits;
+    // Every better answer is told as it comes: a long search shows what it has so far.
+    settings.found = [terminal](int blocks, int bytes, double after) {
+        std::fprintf(stderr, "%smorvat-solve: found %s, %d bytes after %.2f s\n", terminal ? "\r" : "",
+                     blocks_text(blocks).c_str(), bytes, after);
+    };
+    return settings;
 }
 
 const char* goal_of(const options& chosen)
 {
-    return std::strcmp(chosen.command, "pc") == 0 ? "perfect clear"
-                                                  : "log that builds the target without clearing a row";
+    if (is_pc(chosen)) {
+        return "perfect clear";
+    }
+    return chosen.clears ? "log that builds the target" : "log that builds the target without clearing a row";
 }
 
-// A found answer is printed on stdout (and written by -o) once the rules have carried it out.
-int print_answer(const options& chosen, const solve::search_answer& answer, const std::string& check,
-                 const std::string& prefix)
+// The base64url of RFC 4648, section 5, without padding: the viewer page's links.
+std::string base64url(const std::string& bytes)
 {
-    if (!check.empty()) {
-        std::fprintf(stderr, "morvat-solve: the answer found does not replay: %s\n", check.c_str());
-        return 1;
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t group = 0;
+        for (size_t k = 0; k < 3; k++) {
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        }
+        for (size_t k = 0; k < n + 1; k++) {
+            text += alphabet[group >> (18 - 6 * k) & 63];
+        }
     }
-    if (chosen.output != nullptr && write_file(chosen.output, prefix + answer.commands) != 0) {
-        return 1;
+    return text;
+}
+
+std::string link_to(const options& chosen, const std::string& prefix, const std::string& answer)
+{
+    std::string page = "view.html";
+    if (!chosen.link_base.empty()) {
+        const std::string& base = chosen.link_base;
+        const bool is_page = base.size() >= 5 && base.compare(base.size() - 5, 5, ".html") == 0;
+        page = is_page ? base : base + (base.back() == '/' ? "" : "/") + "view.html";
     }
-    std::printf("%s\n", answer.commands.c_str());
-    if (std::fflush(stdout) != 0) {
-        return cannot("write to", "stdout");
+    std::string link = page + "#log=" + base64url(prefix + answer);
+    if (chosen.type_count == 1) {
+        link += chosen.first_type == 1 ? "&blocks=tgirl" : "&blocks=longboi";
+    }
+    return link + "&at=" + std::to_string(prefix.size());
+}
+
+// The answers on stdout, one a line: their bytes, or links to the viewer.
+int print_answers(const options& chosen, const solve::search_answer& answer, const log_read& read)
+{
+    const bool linkable = read.prefix.size() == static_cast<size_t>(read.bytes) &&
+                          read.prefix.size() + answer.answers.front().size() <= longest_link_log;
+    for (const std::string& bytes : answer.answers) {
+        const std::string line = chosen.link && linkable ? link_to(chosen, read.prefix, bytes) : bytes;
+        std::printf("%s\n", line.c_str());
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        return cannot("write to", "stdout", std::strerror(errno));
+    }
+    if (chosen.link && !linkable) {
+        std::fprintf(stderr, "morvat-solve: the log is too long for a link (more than %zu bytes): printed as bytes\n",
+                     longest_link_log);
+        return 1;
     }
     return 0;
 }
 
-// The summary on stderr, the answer if there is one, and the exit status.
-int report(const options& chosen, const solve::search_answer& answer, const std::string& check,
-           const std::string& prefix, double took)
+// OUT gets the whole log: what read_log copied there, then the best answer.
+int write_output(const options& chosen, output_file* out, const std::string& answer)
 {
-    const long long placements = answer.placements;
-    switch (answer.outcome) {
-    case solve::search_outcome::found:
-        std::fprintf(stderr,
-                     "morvat-solve: %d blocks, %zu bytes, %lld placements searched, %.2f s (a first answer of %d bytes "
-                     "after %.2f s)\n",
-                     answer.blocks, answer.commands.size(), placements, took, answer.first_bytes, answer.first_found);
-        return print_answer(chosen, answer, check, prefix);
-    case solve::search_outcome::none:
-        std::fprintf(stderr, "morvat-solve: no %s within %d blocks (searched to the end: %lld placements, %.2f s)\n",
-                     goal_of(chosen), chosen.max_blocks, placements, took);
-        return 3;
-    case solve::search_outcome::out_of_time:
-        break;
+    if (out->stream == nullptr) {
+        return 0;
     }
-    std::fprintf(
-        stderr,
-        "morvat-solve: out of time after %.2f s: no %s with up to %d blocks; stopped while searching %d blocks "
-        "(%lld placements)\n",
-        took, goal_of(chosen), answer.working_on - 1, answer.working_on, placements);
-    if (answer.commands.empty()) {
+    if (std::fwrite(answer.data(), 1, answer.size(), out->stream) != answer.size()) {
+        const int error = errno;
+        abandon_output_file(out);
+        return cannot("write", chosen.output, std::strerror(error));
+    }
+    if (!commit_output_file(out)) {
+        return cannot("write", chosen.output, out->error);
+    }
+    return 0;
+}
+
+// One run: the options, what was read, the output file and the times.
+struct job {
+    options chosen;
+    log_read read;                             // pc: FILE's bytes carried out
+    std::optional<solve::target_stack> target; // build
+    output_file out;                           // -o, opened before the search
+    double wall_seconds = 0;
+    double cpu_seconds = 0;
+    int threads = 1;
+};
+
+// Every answer is carried out by the rules before it is printed.
+std::string check_answers(const job& j, const solve::search_answer& answer)
+{
+    for (const std::string& bytes : answer.answers) {
+        const std::string problem = j.target
+                                        ? solve::check_build(j.chosen.first_type, j.chosen.type_count, bytes, *j.target)
+                                        : solve::check_perfect_clear(j.read.rules_there, bytes, j.chosen.max_blocks);
+        if (!problem.empty()) {
+            return problem;
+        }
+    }
+    return "";
+}
+
+std::string time_text(const job& j)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f s (%.2f s of CPU, %d %s)", j.wall_seconds, j.cpu_seconds, j.threads,
+                  j.threads == 1 ? "thread" : "threads");
+    return text;
+}
+
+std::string first_answer_text(const solve::search_answer& answer)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "a first answer of %d bytes after %.2f s", answer.first_bytes, answer.first_found);
+    return text;
+}
+
+void print_found(const job& j, const solve::search_answer& answer)
+{
+    const size_t fewest = answer.answers.front().size(), most = answer.answers.back().size();
+    std::string what = blocks_text(answer.blocks) + ", " + std::to_string(fewest) + " bytes";
+    if (answer.answers.size() > 1) {
+        what = std::to_string(answer.answers.size()) + " answers with " + blocks_text(answer.blocks) + ", " +
+               (fewest == most ? std::to_string(fewest) + " bytes each"
+                               : std::to_string(fewest) + " to " + std::to_string(most) + " bytes");
+    }
+    std::fprintf(stderr, "morvat-solve: %s, %s searched, %s; %s; blocks: %s\n", what.c_str(),
+                 count_text(answer.placements, "placement").c_str(), time_text(j).c_str(),
+                 first_answer_text(answer).c_str(),
+                 block_options_name(j.chosen.first_type, j.chosen.type_count).c_str());
+}
+
+void print_stopped(const job& j, const solve::search_answer& answer)
+{
+    const bool stopped = answer.outcome == solve::search_outcome::stopped;
+    std::fprintf(stderr, "morvat-solve: %s after %.2f s: no %s with up to %s; stopped while searching %s (%s)\n",
+                 stopped ? "stopped" : "out of time", j.wall_seconds, goal_of(j.chosen),
+                 blocks_text(answer.deepest_done).c_str(), blocks_text(answer.working_on).c_str(),
+                 count_text(answer.placements, "placement").c_str());
+    if (!answer.answers.empty()) {
+        std::fprintf(stderr, "morvat-solve: the best so far: %s, %zu bytes (fewer bytes may exist; %s)\n",
+                     blocks_text(answer.blocks).c_str(), answer.answers.front().size(),
+                     first_answer_text(answer).c_str());
+    }
+}
+
+// The summary on stderr, the answers on stdout, OUT, and the exit status.
+int report(job* j, const solve::search_answer& answer)
+{
+    if (answer.outcome == solve::search_outcome::none) {
+        abandon_output_file(&j->out);
+        std::fprintf(stderr, "morvat-solve: no %s within %s (searched to the end: %s, %s)\n", goal_of(j->chosen),
+                     blocks_text(j->chosen.max_blocks).c_str(), count_text(answer.placements, "placement").c_str(),
+                     time_text(*j).c_str());
+        return 3;
+    }
+    const bool complete = answer.outcome == solve::search_outcome::found;
+    if (complete) {
+        print_found(*j, answer);
+    } else {
+        print_stopped(*j, answer);
+    }
+    if (answer.answers.empty()) {
+        abandon_output_file(&j->out);
         return 4;
     }
-    std::fprintf(stderr,
-                 "morvat-solve: the best so far: %d blocks, %zu bytes (fewer bytes may exist; a first answer of %d "
-                 "bytes after %.2f s)\n",
-                 answer.blocks, answer.commands.size(), answer.first_bytes, answer.first_found);
-    return print_answer(chosen, answer, check, prefix) != 0 ? 1 : 4;
+    const std::string problem = check_answers(*j, answer);
+    if (!problem.empty()) {
+        abandon_output_file(&j->out);
+        std::fprintf(stderr, "morvat-solve: the answer found does not replay: %s\n", problem.c_str());
+        return 1;
+    }
+    // The answer is printed whatever happens to OUT.
+    const int printed = print_answers(j->chosen, answer, j->read);
+    const int written = write_output(j->chosen, &j->out, answer.answers.front());
+    if (printed != 0 || written != 0) {
+        return 1;
+    }
+    return complete ? 0 : 4;
 }
 
-// Carries out the bytes through the rules of a new game.
-void replay_prefix(const options& chosen, const std::string& bytes)
+// What reading FILE noticed: command bytes that did nothing hint at other block options.
+void note_what_did_nothing(const job& j)
 {
-    reset_game_state();
-    rules_messages = 0;
-    block_type = chosen.first_type;
-    block_type_count = chosen.type_count;
-    spawn_block();
-    for (const char byte : bytes) {
-        carry_out_replayed_byte(static_cast<unsigned char>(byte));
+    if (j.read.did_nothing > 0) {
+        std::fprintf(stderr,
+                     "morvat-solve: note: %lld command bytes of the %lld of \"%s\" carried out did nothing with %s "
+                     "(a log played with other block options?)\n",
+                     j.read.did_nothing, j.read.bytes, j.chosen.input,
+                     block_options_name(j.chosen.first_type, j.chosen.type_count).c_str());
     }
 }
 
-int solve_perfect_clear(const options& chosen)
+solve::search_answer search(job* j, const solve::position& from)
 {
-    std::string log;
-    if (const int status = read_file(chosen.input, &log)) {
-        return status;
-    }
-    if (chosen.at_given && chosen.at > static_cast<long long>(log.size())) {
-        return usage("-at " + std::to_string(chosen.at) + " is beyond the end of \"" + chosen.input + "\", which has " +
-                     std::to_string(log.size()) + " bytes");
-    }
-    const std::string prefix = chosen.at_given ? log.substr(0, static_cast<size_t>(chosen.at)) : log;
-    replay_prefix(chosen, prefix);
+    const solve::search_settings settings = settings_of(j->chosen);
+    j->threads = settings.threads;
     const auto started = std::chrono::steady_clock::now();
-    const solve::search_answer answer = solve::find_perfect_clear(solve::position_of_rules(), limits_of(chosen));
-    const double took = seconds(std::chrono::steady_clock::now() - started).count();
-    if (isatty(STDERR_FILENO)) {
+    const std::clock_t cpu_started = std::clock();
+    const solve::search_answer answer =
+        j->target ? solve::find_build(from, *j->target, settings) : solve::find_perfect_clear(from, settings);
+    j->wall_seconds = seconds(std::chrono::steady_clock::now() - started).count();
+    j->cpu_seconds = static_cast<double>(std::clock() - cpu_started) / CLOCKS_PER_SEC;
+    if (settings.progress) {
         std::fputc('\n', stderr);
     }
-    const std::string check = answer.commands.empty()
-                                  ? ""
-                                  : solve::check_perfect_clear(chosen.first_type, chosen.type_count, prefix,
-                                                               answer.commands, chosen.max_blocks);
-    return report(chosen, answer, check, prefix, took);
+    return answer;
 }
 
-int solve_build(const options& chosen)
+// OUT is opened before the search, so that a search is never made for nothing.
+int open_output(job* j)
+{
+    if (j->chosen.output != nullptr && !open_output_file(&j->out, j->chosen.output)) {
+        return cannot("write", j->chosen.output, j->out.error);
+    }
+    return 0;
+}
+
+int solve_perfect_clear(job* j)
+{
+    if (const int status = open_output(j)) {
+        return status;
+    }
+    if (const int status = read_log(j->chosen, &j->out, &j->read)) {
+        abandon_output_file(&j->out);
+        return status;
+    }
+    warn_of_other_block_options(j->chosen);
+    note_what_did_nothing(*j);
+    return report(j, search(j, solve::position_of_rules()));
+}
+
+int solve_build(job* j)
 {
     std::string text;
-    if (const int status = read_file(chosen.input, &text)) {
+    if (const int status = read_target_file(j->chosen.input, &text)) {
         return status;
     }
     std::string problem;
-    const std::optional<solve::target_stack> target = solve::read_target(text, &problem);
-    if (!target) {
-        return usage(std::string("TARGET \"") + chosen.input + "\", " + problem);
+    j->target = solve::read_target(text, &problem);
+    if (!j->target) {
+        return usage(std::string("TARGET \"") + j->chosen.input + "\", " + problem);
     }
-    const auto started = std::chrono::steady_clock::now();
-    const solve::search_answer answer =
-        solve::find_build(solve::start_of_game(chosen.first_type, chosen.type_count), *target, limits_of(chosen));
-    const double took = seconds(std::chrono::steady_clock::now() - started).count();
-    if (isatty(STDERR_FILENO)) {
-        std::fputc('\n', stderr);
+    if (const int status = open_output(j)) {
+        return status;
     }
-    const std::string check = answer.commands.empty()
-                                  ? ""
-                                  : solve::check_build(chosen.first_type, chosen.type_count, answer.commands, *target);
-    return report(chosen, answer, check, "", took);
+    j->read.prefix.clear(); // a stack is built from a new game: the answer is the whole log
+    return report(j, search(j, solve::start_of_game(j->chosen.first_type, j->chosen.type_count)));
 }
 
 } // namespace
 
 int solve_main(int argc, char** argv)
 {
-    options chosen;
-    if (const int status = read_options(argc, argv, &chosen)) {
-        return status;
+    job j;
+    const int status = read_options(argc, argv, &j.chosen);
+    if (status != 0) {
+        return status < 0 ? 0 : status;
     }
-    return std::strcmp(chosen.command, "pc") == 0 ? solve_perfect_clear(chosen) : solve_build(chosen);
+    stop_searching_on_signals();
+    return is_pc(j.chosen) ? solve_perfect_clear(&j) : solve_build(&j);
 }

@@ -19,6 +19,7 @@
 #include "studio/last_lock_cost.h"
 #include "studio/log_index.h"
 #include "studio/position_picture.h"
+#include "view/find_clear.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -142,12 +143,9 @@ int32_t track_width()
     return screen_width - 2 * bar_margin();
 }
 
-#ifdef __EMSCRIPTEN__
-// A page is left by its links, not by Esc.
-constexpr const char* help_line = "Left/Right lock  ,/. byte  Home/End  Space play  +/- speed  B play on";
-#else
-constexpr const char* help_line = "Left/Right lock  ,/. byte  Home/End  Space play  +/- speed  B play on  Esc quit";
-#endif
+// Esc quits the desktop's viewer, as the game; the line has no room left to say so, and a page
+// is left by its links.
+constexpr const char* help_line = "Left/Right lock  ,/. byte  Home/End  Space play  +/- speed  B play on  F clear";
 constexpr const char* click_hint = "Click or drag on the bar to go anywhere.";
 
 char bar_message[128]; // the last message shown in the bar's bottom row
@@ -441,6 +439,23 @@ void write_play_on_log()
                             "start the game in this directory (" + game_command() + ").");
 }
 
+// ---------------------------------------------------------------- a perfect clear from here (F)
+
+void show_on_bar(const char* text)
+{
+    std::snprintf(bar_message, sizeof bar_message, "%s", text);
+}
+
+void branch_opened(int64_t)
+{
+    playing = 0;
+}
+
+void find_perfect_clear_here()
+{
+    find_perfect_clear_from(log_position, {show_on_bar, say, branch_opened});
+}
+
 // ---------------------------------------------------------------- keys and the mouse
 
 void quit_view()
@@ -456,11 +471,11 @@ struct view_key {
 
 // '+' is Shift and '=' on many keyboards, and SDL names the key by its '='.
 constexpr view_key view_keys[] = {
-    {SDLK_RIGHT, 1, go_to_next_lock}, {SDLK_LEFT, 1, go_to_previous_lock}, {SDLK_PERIOD, 1, step_forward},
-    {SDLK_COMMA, 1, step_back},       {SDLK_HOME, 0, go_to_start},         {SDLK_END, 0, go_to_end},
-    {SDLK_SPACE, 0, play_or_pause},   {SDLK_PLUS, 1, play_faster},         {SDLK_EQUALS, 1, play_faster},
-    {SDLK_KP_PLUS, 1, play_faster},   {SDLK_MINUS, 1, play_slower},        {SDLK_KP_MINUS, 1, play_slower},
-    {SDLK_b, 0, write_play_on_log},   {SDLK_ESCAPE, 0, quit_view},
+    {SDLK_RIGHT, 1, go_to_next_lock}, {SDLK_LEFT, 1, go_to_previous_lock},  {SDLK_PERIOD, 1, step_forward},
+    {SDLK_COMMA, 1, step_back},       {SDLK_HOME, 0, go_to_start},          {SDLK_END, 0, go_to_end},
+    {SDLK_SPACE, 0, play_or_pause},   {SDLK_PLUS, 1, play_faster},          {SDLK_EQUALS, 1, play_faster},
+    {SDLK_KP_PLUS, 1, play_faster},   {SDLK_MINUS, 1, play_slower},         {SDLK_KP_MINUS, 1, play_slower},
+    {SDLK_b, 0, write_play_on_log},   {SDLK_f, 0, find_perfect_clear_here}, {SDLK_ESCAPE, 0, quit_view},
 };
 
 void handle_view_key(const SDL_KeyboardEvent& key)
@@ -550,6 +565,7 @@ void run_view_frame()
         handle_view_event(event);
     }
     play_on();
+    go_on_finding_perfect_clear();
     draw_position_picture(log_position, fps);
     draw_view_bar();
     SDL_RenderPresent(renderer);

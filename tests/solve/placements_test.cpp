@@ -41,9 +41,10 @@ block_key key_of(const block& b)
     return {std::vector<int32_t>(b.cells, b.cells + block_cell_count), b.x, b.y};
 }
 
-// Every placement with its fewest commands, found by carrying out W A S D X Z through the rules
-// from every position the block reaches, the grid put back after each lock.
-std::map<cell_set, int> placements_by_the_rules()
+// Every placement with its fewest commands, found by carrying out `commands` (W A S D X Z, or
+// fewer) through the rules from every position the block reaches, the grid put back after each
+// lock.
+std::map<cell_set, int> placements_by_the_rules(const std::string& commands = "WASDXZ")
 {
     const block start = main_block;
     std::vector<int32_t> saved_grid(grid, grid + grid_width * grid_height);
@@ -54,7 +55,7 @@ std::map<cell_set, int> placements_by_the_rules()
     for (size_t head = 0; head < queue.size(); head++) {
         const block here = queue[head];
         const int d = distance[key_of(here)];
-        for (const char command : {'W', 'A', 'S', 'D', 'X', 'Z'}) {
+        for (const char command : commands) {
             main_block = here;
             const int32_t count_before = move_count;
             const int32_t locks_before = blocks_locked;
@@ -72,25 +73,33 @@ std::map<cell_set, int> placements_by_the_rules()
     return found;
 }
 
+// Random stacks, and a block either near its spawn place (turned and moved a little) or deep
+// down mid-block: moved down near the stack, aside and turned, perhaps out of hold. Every fifth
+// search is made without W, as players who practise without it play.
 TEST(Placements, MatchThePlainSearchOverTheRulesOnRandomStacks)
 {
     std::mt19937 random(16);
     placement_generator generator;
-    for (int round = 0; round < 120; round++) {
+    for (int round = 0; round < 320; round++) {
         solve_test::start_rules(0, block_type_total);
         solve_test::random_stack(random, round % 3 == 0 ? 14 : 6);
-        solve_test::random_block_in_play(random);
+        if (round % 8 < 3) {
+            solve_test::random_block_in_play(random);
+        } else {
+            solve_test::random_deep_block(random);
+        }
         SCOPED_TRACE(solve_test::describe_rules());
         const field f = field_of_grid();
         const piece start = piece_of_block(main_block);
-        const auto expected = placements_by_the_rules();
+        const move_set moves = round % 5 == 4 ? move_set::no_up : move_set::every;
+        const auto expected = placements_by_the_rules(moves == move_set::no_up ? "ASDXZ" : "WASDXZ");
         std::map<cell_set, int> got;
-        for (const placement& p : generator.generate(f, start)) {
+        for (const placement& p : generator.generate(f, start, moves)) {
             got.emplace(as_cell_set(p.locked), p.commands);
         }
         ASSERT_EQ(got, expected);
         // Each path locks its placement in the rules, in exactly its count of commands.
-        for (const placement& p : generator.generate(f, start)) {
+        for (const placement& p : generator.generate(f, start, moves)) {
             const std::string commands = generator.commands_to(p);
             ASSERT_EQ(static_cast<int>(commands.size()), p.commands);
             const block before = main_block;

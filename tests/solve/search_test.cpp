@@ -1,42 +1,55 @@
 // The turn searches: perfect clears against a brute force that tries every turn without any
-// pruning, stacks built from random placements, reading targets, and the checks by the rules.
+// pruning and against a plain search through the rules from blocks mid-block, stacks built from
+// random placements, reading targets, the search's options, and the checks by the rules.
 #include "game/game.h"
+#include "input/input.h"
 #include "solve/search.h"
 #include "solve_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
+#include <set>
+#include <unordered_set>
 
 namespace {
 
 using namespace solve;
 
 // Every sequence of up to `left` turns (hold or not, then any placement), nothing pruned:
-// the fewest blocks to an empty playfield, then the fewest bytes. blocks 0 when none.
+// the fewest blocks to an empty playfield, then the fewest bytes, and the bytes of every answer
+// with each count of blocks. blocks 0 when none.
 struct brute_answer {
     int blocks = 0;
     int bytes = 0;
+    std::map<int, std::multiset<int>> all; // [blocks]: the bytes of every answer
 };
 
-void brute_force(const position& p, int depth, int left, int bytes, brute_answer* best)
+void brute_force(const position& p, int depth, int left, int bytes, brute_answer* best, bool hold_allowed = true,
+                 move_set moves = move_set::every)
 {
     for (const bool hold : {false, true}) {
+        if (hold && (!hold_allowed || after_hold(p).active == p.active)) {
+            continue; // the same block at the same place: the same answers again, a byte dearer
+        }
         const position from = hold ? after_hold(p) : p;
         placement_generator generator;
-        for (const placement& pl : generator.generate(from.f, from.active)) {
+        for (const placement& pl : generator.generate(from.f, from.active, moves)) {
             position next = from;
             after_lock(&next, pl.locked);
             const int spent = bytes + hold + pl.commands;
             if (next.f.empty()) {
+                best->all[depth + 1].insert(spent);
                 const bool better =
                     best->blocks == 0 || depth + 1 < best->blocks || (depth + 1 == best->blocks && spent < best->bytes);
                 if (better) {
-                    *best = {depth + 1, spent};
+                    best->blocks = depth + 1;
+                    best->bytes = spent;
                 }
             } else if (left > 1) {
-                brute_force(next, depth + 1, left - 1, spent, best);
+                brute_force(next, depth + 1, left - 1, spent, best, hold_allowed, moves);
             }
         }
     }
@@ -57,9 +70,9 @@ bool holes_open_from_above(const field& f)
 }
 
 // The bottom `rows` rows full but for the cells of one random placement of each of `types`,
-// the first lowest, each hole open from above (so a perfect clear often exists), and now and
-// then one cell more or less.
-field nearly_clear_field(std::mt19937& random, int rows, const std::vector<int>& types)
+// the first lowest, each hole open from above unless `open` is false (so a perfect clear often
+// exists), and now and then one cell more or less.
+field nearly_clear_field(std::mt19937& random, int rows, const std::vector<int>& types, bool open = true)
 {
     placement_generator generator;
     for (int attempt = 0; attempt < 100; attempt++) {
@@ -87,7 +100,8 @@ field nearly_clear_field(std::mt19937& random, int rows, const std::vector<int>&
                 f.rows[hole.top + r] &= static_cast<row_bits>(~hole.rows[r]);
             }
         }
-        if (f.cell_count() == rows * grid_width - 4 * static_cast<int>(types.size()) && holes_open_from_above(f)) {
+        if (f.cell_count() == rows * grid_width - 4 * static_cast<int>(types.size()) &&
+            (!open || holes_open_from_above(f))) {
             if (random() % 3 == 0) {
                 f.rows[grid_height - 1] ^= static_cast<row_bits>(1u << (random() % grid_width));
             }
@@ -97,50 +111,262 @@ field nearly_clear_field(std::mt19937& random, int rows, const std::vector<int>&
     return field{};
 }
 
-TEST(PerfectClear, AgreesWithTheBruteForceOnSmallCases)
+// The answer, carried out by the rules from where they stand, empties the playfield with its
+// number of blocks and every byte taking effect.
+void expect_clears_from_the_rules(const std::string& answer, int blocks)
 {
-    std::mt19937 random(2026);
-    int found = 0, proved_none = 0;
-    for (int round = 0; round < 60; round++) {
+    const game_snapshot start = take_game_snapshot();
+    EXPECT_EQ(check_perfect_clear(start, answer, blocks), "") << answer;
+    const int32_t locks_before = start.blocks_locked;
+    EXPECT_EQ(blocks_locked - locks_before, blocks) << answer;
+    restore_game_snapshot(start);
+}
+
+search_settings with_blocks(int max_blocks)
+{
+    search_settings settings;
+    settings.max_blocks = max_blocks;
+    settings.memo_bytes = size_t{4} << 20;
+    return settings;
+}
+
+// Positions near a clear for the brute force: holes for the block in play and the next one, in
+// either order (the other asks for a hold), in a game of every block or of one type.
+struct small_case {
+    position from;
+    int32_t count = 7;
+};
+
+std::vector<small_case> small_cases(uint32_t seed, int rounds)
+{
+    std::mt19937 random(seed);
+    std::vector<small_case> cases;
+    for (int round = 0; round < rounds; round++) {
         const int32_t count = round % 5 == 0 ? 1 : block_type_total;
         const int first = static_cast<int>(random() % block_type_total);
         const int second = count == 1 ? first : (first + 1) % block_type_total;
-        // Holes for the block in play and the next one, in either order (the other asks for a hold).
         const std::vector<int> types =
             random() % 2 == 0 ? std::vector<int>{first, second} : std::vector<int>{second, first};
-        position from = start_of_game(first, count);
-        from.f = nearly_clear_field(random, 2 + static_cast<int>(random() % 2), types);
-        if (from.f.empty()) {
+        small_case c{start_of_game(first, count), count};
+        c.from.f = nearly_clear_field(random, 2 + static_cast<int>(random() % 2), types);
+        if (!c.from.f.empty()) {
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
+TEST(PerfectClear, AgreesWithTheBruteForceOnSmallCases)
+{
+    int found = 0, proved_none = 0, round = 0;
+    for (const small_case& c : small_cases(2026, 60)) {
+        SCOPED_TRACE("round " + std::to_string(round++));
+        brute_answer expected;
+        brute_force(c.from, 0, 2, 0, &expected);
+        const search_answer got = find_perfect_clear(c.from, with_blocks(2));
+        ASSERT_EQ(got.outcome, expected.blocks > 0 ? search_outcome::found : search_outcome::none);
+        if (got.outcome != search_outcome::found) {
+            proved_none++;
             continue;
         }
-        brute_answer expected;
-        brute_force(from, 0, 2, 0, &expected);
-        search_limits limits;
-        limits.max_blocks = 2;
-        const search_answer got = find_perfect_clear(from, limits);
-        ASSERT_EQ(got.outcome, expected.blocks > 0 ? search_outcome::found : search_outcome::none) << "round " << round;
-        if (got.outcome == search_outcome::found) {
-            found++;
-            ASSERT_EQ(got.blocks, expected.blocks) << "round " << round;
-            ASSERT_EQ(static_cast<int>(got.commands.size()), expected.bytes) << got.commands;
-            // The answer, carried out by the rules on the same position, empties the playfield.
-            solve_test::start_rules(from.active.type, count);
-            solve_test::set_field(from.f);
-            const int32_t locks_before = blocks_locked;
-            solve_test::carry_out(got.commands);
-            EXPECT_TRUE(field_of_grid().empty()) << got.commands;
-            EXPECT_EQ(blocks_locked - locks_before, got.blocks);
-            EXPECT_EQ(move_count, static_cast<int32_t>(got.commands.size()));
-        } else {
-            proved_none++;
-        }
+        found++;
+        ASSERT_EQ(got.blocks, expected.blocks);
+        ASSERT_EQ(static_cast<int>(got.answers.front().size()), expected.bytes) << got.answers.front();
+        solve_test::start_rules(c.from.active.type, c.count);
+        solve_test::set_field(c.from.f);
+        expect_clears_from_the_rules(got.answers.front(), got.blocks);
     }
     // The cases must exercise both answers, or the comparison proves little.
     EXPECT_GT(found, 5);
     EXPECT_GT(proved_none, 5);
 }
 
-TEST(PerfectClear, AnswersAndRefusalsFromAGameLog)
+// Every answer the search gives with -all N is a different one, and their bytes are the N
+// fewest the brute force finds; without hold or W they are the brute force's without them too.
+TEST(PerfectClear, SeveralAnswersAndTheConstraintsAgreeWithTheBruteForce)
+{
+    int compared = 0, round = 0;
+    for (const small_case& c : small_cases(77, 40)) {
+        SCOPED_TRACE("round " + std::to_string(round++));
+        const bool hold = round % 3 != 0;
+        const move_set moves = round % 2 == 0 ? move_set::no_up : move_set::every;
+        brute_answer expected;
+        brute_force(c.from, 0, 2, 0, &expected, hold, moves);
+        search_settings settings = with_blocks(2);
+        settings.answers = 5;
+        settings.hold = hold;
+        settings.moves = moves;
+        const search_answer got = find_perfect_clear(c.from, settings);
+        if (expected.blocks == 0) {
+            EXPECT_EQ(got.outcome, search_outcome::none);
+            continue;
+        }
+        ASSERT_EQ(got.outcome, search_outcome::found);
+        ASSERT_EQ(got.blocks, expected.blocks);
+        const std::multiset<int>& all = expected.all[expected.blocks];
+        std::vector<int> fewest(all.begin(), all.end());
+        fewest.resize(std::min<size_t>(fewest.size(), 5));
+        std::vector<int> bytes;
+        for (const std::string& answer : got.answers) {
+            bytes.push_back(static_cast<int>(answer.size()));
+            EXPECT_EQ(answer.find('C') == std::string::npos || hold, true) << answer;
+            EXPECT_EQ(answer.find('W') == std::string::npos || moves == move_set::every, true) << answer;
+            solve_test::start_rules(c.from.active.type, c.count);
+            solve_test::set_field(c.from.f);
+            expect_clears_from_the_rules(answer, got.blocks);
+        }
+        EXPECT_EQ(bytes, fewest);
+        EXPECT_EQ(std::set<std::string>(got.answers.begin(), got.answers.end()).size(), got.answers.size());
+        compared++;
+    }
+    EXPECT_GT(compared, 5);
+}
+
+// ---------------------------------------------------------------- from a block mid-block
+
+// The rules' state that decides what commands do, put back into the rules; the playfield only
+// when asked (commands change it only by locking).
+void set_rules(const position& p, bool with_field = true)
+{
+    if (with_field) {
+        solve_test::set_field(p.f);
+    }
+    auto block_at = [](const piece& at) {
+        block_type = at.type;
+        spawn_block();
+        block b = main_block;
+        for (int t = 0; t < at.turns; t++) {
+            block turned = b;
+            turn_square_cells(b.cells, turned.cells, b.width, true);
+            b = turned;
+        }
+        b.x = at.x;
+        b.y = at.y;
+        return b;
+    };
+    if (p.hold_used) {
+        hold_block = block_at(p.held);
+    }
+    main_block = block_at(p.active);
+    block_type = p.block_type;
+    block_type_count = p.type_count;
+    hold_used = p.hold_used;
+    lines_cleared_last = p.compacting ? 1 : 0;
+}
+
+std::string key_of(const position& p, int locks)
+{
+    std::string key(reinterpret_cast<const char*>(p.f.rows.data()), sizeof p.f.rows);
+    for (const piece& at : {p.active, p.held}) {
+        key +=
+            {static_cast<char>(at.type), static_cast<char>(at.turns), static_cast<char>(at.x), static_cast<char>(at.y)};
+    }
+    key += {static_cast<char>(p.block_type), static_cast<char>(p.type_count), static_cast<char>(p.hold_used),
+            static_cast<char>(p.compacting), static_cast<char>(locks)};
+    return key;
+}
+
+// The fewest blocks, then bytes, to a perfect clear within `most_blocks`, found by a plain
+// breadth-first search over the rules: every command W A S D X Z C carried out by the rules
+// from every state reached. blocks 0 when there is none.
+brute_answer plain_search_through_the_rules(const position& start, int most_blocks)
+{
+    for (int locks_allowed = 1; locks_allowed <= most_blocks; locks_allowed++) {
+        std::vector<std::pair<position, int>> frontier{{start, 0}};
+        std::unordered_set<std::string> seen{key_of(start, 0)};
+        for (int depth = 1; !frontier.empty(); depth++) {
+            std::vector<std::pair<position, int>> next;
+            for (const auto& [p, locks] : frontier) {
+                bool field_as_p = false;
+                for (const char command : std::string("WASDXZC")) {
+                    set_rules(p, !field_as_p);
+                    field_as_p = true;
+                    const int32_t count_before = move_count, locks_before = blocks_locked;
+                    carry_out_replayed_byte(static_cast<unsigned char>(command));
+                    if (move_count == count_before) {
+                        continue; // blocked: nothing happened
+                    }
+                    const int now_locked = locks + (blocks_locked != locks_before ? 1 : 0);
+                    field_as_p = now_locked == locks;
+                    if (now_locked > locks && field_of_grid().empty()) {
+                        return {now_locked, depth, {}};
+                    }
+                    const position after = position_of_rules();
+                    if (now_locked < locks_allowed && seen.insert(key_of(after, now_locked)).second) {
+                        next.emplace_back(after, now_locked);
+                    }
+                }
+            }
+            frontier = std::move(next);
+        }
+    }
+    return {};
+}
+
+// Fields near a clear with holes for the next one or two blocks (some of them under overhangs),
+// and the block in play deep down near the stack: moved down, aside, up and turned, after two holds now and then (so that
+// the next block waits in hold). The search's answer must have the blocks and bytes of a plain
+// search through the rules, which may hold or move up anywhere.
+TEST(PerfectClear, FromBlocksMidBlockAgreesWithAPlainSearchThroughTheRules)
+{
+    // First a long bar lying on a stack of four rows with a well at the left: it cannot turn
+    // upright where it lies, its ends would reach into the stack, so it moves up first.
+    solve_test::start_rules(0, 1);
+    field well;
+    for (int y = grid_height - 4; y < grid_height; y++) {
+        well.rows[y] = full_row & ~1u;
+    }
+    solve_test::set_field(well);
+    solve_test::carry_out(std::string(14, 'S') + "DD");
+    const position lying = position_of_rules();
+    const brute_answer by_the_rules = plain_search_through_the_rules(lying, 1);
+    set_rules(lying);
+    const search_answer from_lying = find_perfect_clear(lying, with_blocks(1));
+    ASSERT_EQ(from_lying.outcome, search_outcome::found);
+    EXPECT_EQ(static_cast<int>(from_lying.answers.front().size()), by_the_rules.bytes) << from_lying.answers.front();
+    expect_clears_from_the_rules(from_lying.answers.front(), 1);
+
+    std::mt19937 random(1105);
+    int found = 0, proved_none = 0;
+    for (int round = 0; round < 36; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int32_t count = round % 6 == 0 ? 1 : block_type_total;
+        const int first = static_cast<int>(random() % block_type_total);
+        const int second = count == 1 ? first : (first + 1) % block_type_total;
+        const int most_blocks = round % 9 == 4 ? 2 : 1;
+        std::vector<int> types = random() % 2 == 0 ? std::vector<int>{first} : std::vector<int>{second};
+        if (most_blocks == 2) {
+            types = random() % 2 == 0 ? std::vector<int>{first, second} : std::vector<int>{second, first};
+        }
+        const field f = nearly_clear_field(random, 2 + static_cast<int>(random() % 2), types, round % 2 == 0);
+        solve_test::start_rules(first, count);
+        solve_test::set_field(f);
+        if (random() % 3 == 0) {
+            solve_test::carry_out("CC");
+        }
+        solve_test::random_deep_block(random, main_block.id == block_types[first].id ? first : second);
+        const position start = position_of_rules();
+        SCOPED_TRACE(solve_test::describe_rules());
+        const brute_answer expected = plain_search_through_the_rules(start, most_blocks);
+        set_rules(start);
+        const search_answer got = find_perfect_clear(start, with_blocks(most_blocks));
+        ASSERT_EQ(got.outcome, expected.blocks > 0 ? search_outcome::found : search_outcome::none);
+        if (got.outcome != search_outcome::found) {
+            proved_none++;
+            continue;
+        }
+        found++;
+        ASSERT_EQ(got.blocks, expected.blocks);
+        ASSERT_EQ(static_cast<int>(got.answers.front().size()), expected.bytes) << got.answers.front();
+        expect_clears_from_the_rules(got.answers.front(), got.blocks);
+    }
+    EXPECT_GT(found, 5);
+    EXPECT_GT(proved_none, 3);
+}
+
+// ---------------------------------------------------------------- counts, time, threads
+
+TEST(PerfectClear, AnswersAndRefusalsFromTheStartOfAGame)
 {
     struct example {
         const char* name;
@@ -157,41 +383,91 @@ TEST(PerfectClear, AnswersAndRefusalsFromAGameLog)
         {"long bars, 10 blocks", 0, 1, 10, search_outcome::found, 10},
     };
     for (const example& e : examples) {
-        search_limits limits;
-        limits.max_blocks = e.max_blocks;
-        const search_answer got = find_perfect_clear(start_of_game(e.first_type, e.count), limits);
+        const search_answer got = find_perfect_clear(start_of_game(e.first_type, e.count), with_blocks(e.max_blocks));
         EXPECT_EQ(got.outcome, e.outcome) << e.name;
         EXPECT_EQ(got.blocks, e.blocks) << e.name;
         if (got.outcome == search_outcome::found) {
-            EXPECT_EQ(check_perfect_clear(e.first_type, e.count, "", got.commands, e.max_blocks), "") << e.name;
+            solve_test::start_rules(e.first_type, e.count);
+            expect_clears_from_the_rules(got.answers.front(), e.blocks);
         }
     }
 }
 
-TEST(PerfectClear, ATimeLimitStopsTheSearch)
+// Several threads share the turns out, and find answers of the same blocks and bytes as one.
+TEST(PerfectClear, TwoThreadsFindWhatOneFinds)
 {
-    search_limits limits;
-    limits.time_limit = std::chrono::steady_clock::duration::zero();
-    const search_answer got = find_perfect_clear(start_of_game(0, 1), limits);
-    EXPECT_EQ(got.outcome, search_outcome::out_of_time);
-    // Five long bars are refused within the first thousand placements, before the clock is
-    // first read; ten are not.
-    EXPECT_EQ(got.working_on, 10);
-    EXPECT_EQ(got.deepest_done, 9);
-    // What was found by then is an answer with the fewest blocks, not yet proved the fewest bytes.
-    if (!got.commands.empty()) {
-        EXPECT_EQ(got.blocks, 10);
-        EXPECT_EQ(check_perfect_clear(0, 1, "", got.commands, 10), "");
+    int round = 0;
+    for (const small_case& c : small_cases(515, 12)) {
+        SCOPED_TRACE("round " + std::to_string(round++));
+        search_settings one = with_blocks(3), two = with_blocks(3);
+        two.threads = 2;
+        const search_answer by_one = find_perfect_clear(c.from, one);
+        const search_answer by_two = find_perfect_clear(c.from, two);
+        EXPECT_EQ(by_two.outcome, by_one.outcome);
+        EXPECT_EQ(by_two.blocks, by_one.blocks);
+        if (by_one.outcome == search_outcome::found) {
+            EXPECT_EQ(by_two.answers.front().size(), by_one.answers.front().size());
+        }
     }
+    search_settings two = with_blocks(10);
+    two.threads = 2;
+    const search_answer bars = find_perfect_clear(start_of_game(0, 1), two);
+    ASSERT_EQ(bars.outcome, search_outcome::found);
+    EXPECT_EQ(bars.answers.front().size(),
+              find_perfect_clear(start_of_game(0, 1), with_blocks(10)).answers.front().size());
+}
+
+TEST(PerfectClear, ATimeLimitOrAStopEndsTheSearch)
+{
+    const std::atomic<bool> stop{true};
+    for (const bool by_stop : {false, true}) {
+        search_settings settings = with_blocks(10);
+        if (by_stop) {
+            settings.stop = &stop;
+        } else {
+            settings.time_limit = std::chrono::steady_clock::duration::zero();
+        }
+        const search_answer got = find_perfect_clear(start_of_game(0, 1), settings);
+        EXPECT_EQ(got.outcome, by_stop ? search_outcome::stopped : search_outcome::out_of_time);
+        // Five long bars are refused within the first thousand placements, before the clock is
+        // first read; ten are not.
+        EXPECT_EQ(got.working_on, 10);
+        EXPECT_EQ(got.deepest_done, 9);
+        // What was found by then is an answer with the fewest blocks, not yet proved the fewest bytes.
+        if (!got.answers.empty()) {
+            EXPECT_EQ(got.blocks, 10);
+            solve_test::start_rules(0, 1);
+            expect_clears_from_the_rules(got.answers.front(), 10);
+        }
+    }
+}
+
+// The search in slices of time, as the viewer runs it between frames, ends where a whole run does.
+TEST(PerfectClear, ASearchInSlicesEndsWhereAWholeRunDoes)
+{
+    search_run sliced(start_of_game(0, 1), nullptr, with_blocks(10));
+    int slices = 1;
+    while (!sliced.run_for(std::chrono::microseconds(200))) {
+        slices++;
+    }
+    const search_answer got = sliced.answer();
+    const search_answer whole = find_perfect_clear(start_of_game(0, 1), with_blocks(10));
+    EXPECT_GT(slices, 1);
+    ASSERT_EQ(got.outcome, search_outcome::found);
+    EXPECT_EQ(got.answers.front().size(), whole.answers.front().size());
 }
 
 TEST(PerfectClear, TheCheckByTheRulesRefusesWrongAnswers)
 {
+    solve_test::start_rules(0, 7);
+    const game_snapshot start = take_game_snapshot();
     // Straight down, an I lies on the floor: four cells are left.
-    EXPECT_EQ(check_perfect_clear(0, 7, "", std::string(19, 'S'), 10), "the playfield is not empty after the answer");
-    EXPECT_EQ(check_perfect_clear(0, 7, "", "SS", 10), "the last byte of the answer locks no block");
-    EXPECT_EQ(check_perfect_clear(0, 7, "", std::string(19, 'S') + "W", 10), "the answer does not end with a lock");
+    EXPECT_EQ(check_perfect_clear(start, std::string(19, 'S'), 10), "the playfield is not empty after the answer");
+    EXPECT_EQ(check_perfect_clear(start, "SS", 10), "the last byte of the answer locks no block");
+    EXPECT_EQ(check_perfect_clear(start, std::string(19, 'S') + "W", 10), "the answer does not end with a lock");
 }
+
+// ---------------------------------------------------------------- stacks to build
 
 // A random stack from the start of a game: each block held or not, then put anywhere that
 // clears no row. Returns the number of blocks locked.
@@ -219,13 +495,21 @@ int random_stack_from_start(std::mt19937& random, int blocks, int32_t first_type
     return blocks;
 }
 
-// The stack in the rules as a target, with every letter or with # for any block.
-std::string target_text_of_rules(bool any_letter)
+// The stack in the rules as a target: with every letter, with # for any block, or with + for
+// some of the empty cells beside it.
+std::string target_text_of_rules(std::mt19937& random, int kind)
 {
     std::string text = picture_of_playfield();
-    if (any_letter) {
+    if (kind == 1) {
         std::replace_if(
             text.begin(), text.end(), [](char c) { return c != '.' && c != '\n'; }, '#');
+    }
+    if (kind == 2) {
+        for (size_t i = 0; i + 1 < text.size(); i++) {
+            if (text[i] == '.' && text[i + 1] != '.' && text[i + 1] != '\n' && random() % 2 == 0) {
+                text[i] = '+';
+            }
+        }
     }
     return text;
 }
@@ -233,29 +517,35 @@ std::string target_text_of_rules(bool any_letter)
 TEST(Build, FindsStacksMadeByRandomPlacements)
 {
     std::mt19937 random(42);
-    for (int round = 0; round < 16; round++) {
+    for (int round = 0; round < 18; round++) {
         const int32_t count = round % 4 == 3 ? 1 : block_type_total;
         const int32_t first_type = count == 1 ? 1 : 0;
         const int blocks = random_stack_from_start(random, 2 + round % 3, first_type, count);
-        const std::string text = target_text_of_rules(round % 2 == 1);
+        const std::string text = target_text_of_rules(random, round % 3);
         std::string problem;
         const auto target = read_target(text, &problem);
         ASSERT_TRUE(target) << problem;
-        search_limits limits;
-        limits.max_blocks = blocks;
-        const search_answer got = find_build(start_of_game(first_type, count), *target, limits);
+        const search_answer got = find_build(start_of_game(first_type, count), *target, with_blocks(blocks));
         ASSERT_EQ(got.outcome, search_outcome::found) << text;
         EXPECT_LE(got.blocks, blocks);
-        EXPECT_EQ(check_build(first_type, count, got.commands, *target), "") << text << got.commands;
+        EXPECT_EQ(check_build(first_type, count, got.answers.front(), *target), "") << text << got.answers.front();
     }
+}
+
+std::string target_with_bottom(const std::vector<std::string>& bottom_rows)
+{
+    std::string text;
+    for (size_t i = bottom_rows.size(); i < static_cast<size_t>(grid_height); i++) {
+        text += "..........\n";
+    }
+    for (const std::string& row : bottom_rows) {
+        text += row + "\n";
+    }
+    return text;
 }
 
 TEST(Build, RefusesWhatNoBlocksOfTheCycleMake)
 {
-    std::string text(static_cast<size_t>(grid_height - 1) * 11, '.');
-    for (size_t i = 10; i < text.size(); i += 11) {
-        text[i] = '\n';
-    }
     struct example {
         const char* bottom;
         int32_t first_type, count;
@@ -264,14 +554,52 @@ TEST(Build, RefusesWhatNoBlocksOfTheCycleMake)
         {"OO........", 0, 7}, // two cells: no block fills them
         {"IIII......", 1, 1}, // a long bar where only T blocks come
         {"SSSSSSSS..", 0, 7}, // eight cells in a row: two I would, S cannot
+        {"OO++......", 0, 7}, // four cells in a row fit only an I, and the letters want an O
     };
     for (const example& e : examples) {
         std::string problem;
-        const auto target = read_target(text + e.bottom + "\n", &problem);
+        const auto target = read_target(target_with_bottom({e.bottom}), &problem);
         ASSERT_TRUE(target) << problem;
-        const search_answer got = find_build(start_of_game(e.first_type, e.count), *target, search_limits{});
+        const search_answer got =
+            find_build(start_of_game(e.first_type, e.count), *target, with_blocks(e.bottom[4] == '+' ? 1 : 10));
         EXPECT_EQ(got.outcome, search_outcome::none) << e.bottom;
     }
+}
+
+// Optional cells may stay empty; an empty target is built by the empty log; with -clears the
+// stack may come from blocks that cleared rows on the way.
+TEST(Build, OptionalCellsEmptyTargetsAndClearsOnTheWay)
+{
+    std::string problem;
+    const auto nothing = read_target(target_with_bottom({}), &problem);
+    ASSERT_TRUE(nothing) << problem;
+    const search_answer empty = find_build(start_of_game(0, 7), *nothing, with_blocks(10));
+    ASSERT_EQ(empty.outcome, search_outcome::found);
+    EXPECT_EQ(empty.blocks, 0);
+    EXPECT_EQ(empty.answers, std::vector<std::string>{""});
+
+    // A long bar lies where the target says, with the optional cells beside it left empty.
+    const auto bar = read_target(target_with_bottom({"+IIII+...."}), &problem);
+    ASSERT_TRUE(bar) << problem;
+    const search_answer with_optional = find_build(start_of_game(0, 1), *bar, with_blocks(3));
+    ASSERT_EQ(with_optional.outcome, search_outcome::found);
+    EXPECT_EQ(with_optional.blocks, 1);
+    EXPECT_EQ(check_build(0, 1, with_optional.answers.front(), *bar), "");
+
+    // Two cells of long bars on the floor: 2 + 10 rows cleared must be a multiple of 4, and
+    // no row of ten cells is made of three bars, so it takes eight bars and three rows cleared
+    // on the way. The cells keep their letters through the clears: with T on them, none.
+    const auto two_cells = read_target(target_with_bottom({"II........"}), &problem);
+    const auto two_t_cells = read_target(target_with_bottom({"TT........"}), &problem);
+    ASSERT_TRUE(two_cells && two_t_cells) << problem;
+    search_settings settings = with_blocks(8);
+    EXPECT_EQ(find_build(start_of_game(0, 1), *two_cells, settings).outcome, search_outcome::none);
+    settings.clears = true;
+    const search_answer cleared = find_build(start_of_game(0, 1), *two_cells, settings);
+    ASSERT_EQ(cleared.outcome, search_outcome::found);
+    EXPECT_EQ(cleared.blocks, 8);
+    EXPECT_EQ(check_build(0, 1, cleared.answers.front(), *two_cells), "") << cleared.answers.front();
+    EXPECT_EQ(find_build(start_of_game(0, 1), *two_t_cells, settings).outcome, search_outcome::none);
 }
 
 TEST(Build, ReadsTargetsAndSaysWhichLineIsWrong)
@@ -284,6 +612,7 @@ TEST(Build, ReadsTargetsAndSaysWhichLineIsWrong)
     auto with_row = [&](int index, const std::string& row) {
         return good.substr(0, static_cast<size_t>(index) * 11) + row + good.substr(static_cast<size_t>(index + 1) * 11);
     };
+    const std::string report = "score 0\nlines 0\ncombo 0\nback_to_back 0\nmove_count 0\nthis I\nhold -\n";
     struct example {
         std::string text;
         const char* problem; // "" for a target that reads
@@ -292,11 +621,17 @@ TEST(Build, ReadsTargetsAndSaysWhichLineIsWrong)
         {good, ""},
         {with_row(19, "IIII#.TTT.\n"), ""},
         {with_row(19, "IIII#.TTT.\r\n"), ""},
+        {with_row(19, "IIII+.TTT+\n"), ""},
+        {good + "\n\n", ""}, // blank lines after the rows
+        {report + good, ""}, // morvat-replay's whole report
+        {report + good + "\n", ""},
         {with_row(4, "...........\n"), "line 5: 11 characters, a row has 10"},
-        {with_row(7, "....x.....\n"), "line 8: \"x\" is none of . # I T Z J O L S"},
+        {with_row(7, "....x.....\n"), "line 8: \"x\" is none of . # + I T Z J O L S"},
         {with_row(19, "##########\n"), "line 20: a full row, which the game clears at once"},
-        {good.substr(0, 19 * 11), "line 20: missing, a stack has 20 lines"},
-        {good + empty_row, "line 21: more than 20 lines"},
+        {good.substr(0, 19 * 11), "line 20: missing, a stack has 20 rows"},
+        {good + empty_row, "line 21: more than 20 rows"},
+        {"score 0\n\n" + good, "line 2: 0 characters, a row has 10"},
+        {report + with_row(2, "...x......\n"), "line 10: \"x\" is none of . # + I T Z J O L S"},
     };
     for (const example& e : examples) {
         std::string problem;

@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "input/input.h"
 #include "solve/placements.h"
+#include "solve/search.h"
 
 #include <random>
 #include <string>
@@ -13,11 +14,7 @@ namespace solve_test {
 
 inline void start_rules(int32_t first_type, int32_t type_count)
 {
-    reset_game_state();
-    rules_messages = 0;
-    block_type = first_type;
-    block_type_count = type_count;
-    spawn_block();
+    solve::replay_from_new_game(first_type, type_count, "");
 }
 
 inline void carry_out(const std::string& commands)
@@ -49,6 +46,43 @@ inline void random_block_in_play(std::mt19937& random)
     const int commands = static_cast<int>(random() % 7);
     for (int i = 0; i < commands; i++) {
         carry_out_replayed_byte(static_cast<unsigned char>("WADXZ"[random() % 5]));
+    }
+}
+
+// Whether a move down would lock the block in play rather than move it.
+inline bool move_down_locks()
+{
+    const block before = main_block;
+    main_block.y++;
+    const bool blocked = block_position_blocked() != 0;
+    main_block = before;
+    return blocked;
+}
+
+// A block brought down near the stack as a player does, mid-block: of a random type held now and
+// then first (so that it may come from hold, turned as it was held), or of the type given;
+// moved down some rows without locking, then moved aside, up and turned a few times (some of
+// them blocked).
+inline void random_deep_block(std::mt19937& random, int type = -1)
+{
+    block_type = type >= 0 ? type : static_cast<int32_t>(random() % block_type_total);
+    spawn_block();
+    if (type < 0 && random() % 3 == 0) {
+        carry_out(random() % 2 == 0 ? "XC" : "C");
+        if (random() % 2 == 0) {
+            carry_out("C");
+        }
+    }
+    const int depth = static_cast<int>(random() % grid_height);
+    for (int i = 0; i < depth && !move_down_locks(); i++) {
+        carry_out("S");
+    }
+    const int commands = static_cast<int>(random() % 9);
+    for (int i = 0; i < commands; i++) {
+        const char command = "WADXZS"[random() % 6];
+        if (command != 'S' || !move_down_locks()) {
+            carry_out(std::string(1, command));
+        }
     }
 }
 

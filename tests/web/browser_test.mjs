@@ -2,8 +2,8 @@
 // recorded games, the logs the pages offer, their pixels against morvat-replay's pictures, real
 // keys, the viewer's positions and share links, unfinished games recovered from the browser's
 // storage, two tabs at once, bad input, a phone's taps, any window, the keyboard's focus, a new
-// game, the site offline, and axe-core's accessibility checks. Every wait is on the page's state
-// or its lines.
+// game, the site offline, a perfect clear found with F, and axe-core's accessibility checks.
+// Every wait is on the page's state or its lines.
 //
 //   node tests/web/browser_test.mjs SITE_DIR MORVAT_REPLAY DATA_DIR [NAME_PART]
 //
@@ -207,6 +207,46 @@ test("the viewer opens at at=N, goes by locks, and its share link opens the same
     await second.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
     await expectViewerShows(second, pictureAt(game, previous), `the share link at ${previous}`);
     await expectNoErrors(page);
+    await expectNoErrors(second);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("F in the viewer finds a perfect clear between frames and the share link follows the branch", async (site) => {
+  // Two long bars on the floor: eight more clear four rows, in 157 bytes at the fewest.
+  const bars = Buffer.from(`AAA${"S".repeat(19)}D${"S".repeat(19)}`, "latin1");
+  const game = { name: "two_bars", bytes: bars, options: ["-longboi"], blocks: "longboi" };
+  // A game of every block one byte in: a first answer comes soon, the fewest bytes take longer.
+  const start = { name: "one_byte", bytes: Buffer.from("S", "latin1"), options: [], blocks: undefined };
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/${link("view.html", game)}`);
+    await page.waitFor(`morvatState.ready && morvatState.position === ${bars.length}`, 60000, "the end of the log");
+    await page.key("f");
+    await page.waitFor(
+      "morvatState.lines.some((l) => l.startsWith('Perfect clear from byte 42: 8 blocks, 157 bytes (the fewest)'))",
+      60000, "the perfect clear");
+    await page.waitFor("morvatState.position === 42", 30000, "the branch shown at byte 42");
+    const share = await page.eval(`document.getElementById("share-link").href`);
+    const branch = Buffer.from(share.match(/#log=([A-Za-z0-9_-]+)/)[1], "base64url");
+    check(branch.length === 199 && branch.subarray(0, 42).equals(bars), `the branch: ${branch.length} bytes`);
+    check(share.endsWith("&blocks=longboi&at=42"), `share link ${share.slice(-40)}`);
+    const file = join(scratch, "branch.log");
+    writeFileSync(file, branch);
+    const rows = replay(["-longboi", file]).trim().split("\n").slice(-20);
+    check(rows.every((row) => row === ".........."), `the branch leaves ${rows.join("/")}`);
+    await expectNoErrors(page);
+
+    // The search runs in slices between frames: the picture goes on while it searches.
+    const second = await browser.open(`${site}/${link("view.html", start)}`);
+    await second.waitFor("morvatState.ready && morvatState.position === 1", 60000, "the log's end");
+    await second.eval("morvatState.frameWorkMs = []");
+    await second.key("f");
+    await second.waitFor("morvatState.lines.some((l) => l.startsWith('Perfect clear from byte 1: 10 blocks'))",
+                         60000, "a perfect clear of ten blocks");
+    const frames = await second.eval("morvatState.frameWorkMs.length");
+    check(frames >= 10, `only ${frames} frames were drawn while the search ran`);
     await expectNoErrors(second);
   } finally {
     await browser.close();

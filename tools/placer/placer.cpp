@@ -2,183 +2,97 @@
 
 #include "input/input.h"
 
-#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
-#include <cstring>
 
 namespace placer {
 
-// ---------------------------------------------------------------- the bit model
+using solve::field;
+using solve::full_row;
+using solve::row_bits;
 
-board read_board()
-{
-    board b{};
-    for (int y = -row_pad; y < grid_height + row_pad; y++) {
-        uint32_t row = ~0u;
-        if (y >= 0 && y < grid_height) {
-            row = ~inside_mask;
-            for (int x = 0; x < grid_width; x++) {
-                if (grid[x + y * grid_width] != empty_color) {
-                    row |= 1u << (x + wall_left);
-                }
-            }
-        }
-        b.rows[y + row_pad] = row;
-    }
-    return b;
-}
+// ---------------------------------------------------------------- rating a landing
 
 namespace {
 
-void index_rows(shape& s)
+// A row with the walls as filled cells beside it: bit 0 the left wall, bit x + 1 column x,
+// bit grid_width + 1 the right wall.
+uint32_t walled(row_bits row)
 {
-    for (int r = 0; r < max_block_width; r++) {
-        s.row_bits[r] = 0;
-        for (int c = 0; c < max_block_width; c++) {
-            if (s.cells[r * max_block_width + c] != 0) {
-                s.row_bits[r] |= 1u << c;
-            }
-        }
-    }
-}
-
-// The game's clockwise quarter turn of the top-left width x width square.
-shape turned_clockwise(const shape& from, int width)
-{
-    shape to = from;
-    for (int r = 0; r < width; r++) {
-        for (int c = 0; c < width; c++) {
-            to.cells[r * max_block_width + c] = from.cells[(width - 1 - c) * max_block_width + r];
-        }
-    }
-    index_rows(to);
-    return to;
-}
-
-// Number of set bits among the playfield's columns and the right wall.
-struct bit_counts {
-    uint8_t of[1u << (grid_width + 1)];
-    constexpr bit_counts() : of()
-    {
-        for (uint32_t v = 1; v < (1u << (grid_width + 1)); v++) {
-            of[v] = static_cast<uint8_t>(of[v >> 1] + (v & 1));
-        }
-    }
-};
-constexpr bit_counts bit_count_table;
-
-int cells_in(uint32_t bits)
-{
-    return bit_count_table.of[(bits >> wall_left) & ((1u << (grid_width + 1)) - 1)];
+    return static_cast<uint32_t>(row) << 1 | 1u | 1u << (grid_width + 1);
 }
 
 // Transitions, holes and wells of the playfield's rows, top row first.
-void measure_rows(const uint32_t (&rows)[grid_height], stack_features& f)
+void measure_rows(const std::array<row_bits, grid_height>& rows, stack_features& f)
 {
-    const uint32_t edges = inside_mask | (inside_mask << 1); // every cell and the right wall
+    constexpr uint32_t neighbour_pairs = (1u << (grid_width + 1)) - 1; // (wall, 0), (0, 1) ... (9, wall)
     uint32_t covered = 0;
-    uint32_t above = ~inside_mask; // the space above the playfield counts as empty
+    uint32_t above = 0; // the space above the playfield counts as empty
     int well_depth[grid_width] = {};
     uint32_t previous_wells = 0;
-    for (int row = 0; row < grid_height; row++) {
-        const uint32_t bits = rows[row];
-        f.row_transitions += cells_in((bits ^ (bits << 1)) & edges);
-        f.column_transitions += cells_in((bits ^ above) & inside_mask);
-        f.holes += cells_in(covered & ~bits & inside_mask);
-        covered |= bits & inside_mask;
-        const uint32_t well_cells = ~bits & (bits << 1) & (bits >> 1) & inside_mask;
+    for (const row_bits bits : rows) {
+        const uint32_t with_walls = walled(bits);
+        f.row_transitions += std::popcount((with_walls ^ with_walls >> 1) & neighbour_pairs);
+        f.column_transitions += std::popcount((bits ^ above) & full_row);
+        f.holes += std::popcount(covered & ~bits & full_row);
+        covered |= bits;
+        const uint32_t well_cells = (~with_walls & with_walls << 1 & with_walls >> 1) >> 1 & full_row;
         for (uint32_t left = well_cells; left != 0; left &= left - 1) {
-            const int c = __builtin_ctz(left) - wall_left;
-            well_depth[c] = (previous_wells >> (c + wall_left)) & 1 ? well_depth[c] + 1 : 1;
+            const int c = std::countr_zero(left);
+            well_depth[c] = (previous_wells >> c & 1) != 0 ? well_depth[c] + 1 : 1;
             f.wells += well_depth[c];
         }
         previous_wells = well_cells;
         above = bits;
     }
-    f.column_transitions += cells_in(~above & inside_mask); // the floor counts as filled
+    f.column_transitions += std::popcount(~above & full_row); // the floor counts as filled
 }
 
 } // namespace
-
-orientations orientations_of(const block& b)
-{
-    orientations o{};
-    std::memcpy(o.turned[0].cells, b.cells, sizeof o.turned[0].cells);
-    index_rows(o.turned[0]);
-    for (int t = 1; t < 4; t++) {
-        o.turned[t] = turned_clockwise(o.turned[t - 1], b.width);
-    }
-    return o;
-}
-
-bool fits(const board& b, const shape& s, int x, int y)
-{
-    if (x + wall_left < 0) {
-        return false;
-    }
-    for (int r = 0; r < max_block_width; r++) {
-        if (s.row_bits[r] != 0 && ((s.row_bits[r] << (x + wall_left)) & b.at(y + r)) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------- rating a landing
 
 double landing_height(int y, int top_row, int bottom_row)
 {
     return grid_height - y - (top_row + bottom_row) / 2.0;
 }
 
-stack_features features_after_landing(board b, const shape& s, int x, int y)
+stack_features features_after_landing(field f, const solve::piece& at)
 {
-    int top = max_block_width;
-    int bottom = -1;
+    const solve::shape& s = solve::shape_of(at.type, at.turns);
+    const solve::cells c = solve::cells_of(at);
     for (int r = 0; r < max_block_width; r++) {
-        if (s.row_bits[r] != 0) {
-            b.rows[y + r + row_pad] |= s.row_bits[r] << (x + wall_left);
-            top = std::min(top, r);
-            bottom = r;
+        if (c.top + r >= 0 && c.top + r < grid_height) {
+            f.rows[c.top + r] |= c.rows[r];
         }
     }
-    stack_features f;
-    f.landing_height = landing_height(y, top, bottom);
+    stack_features features;
+    features.landing_height = landing_height(at.y, s.top_row, s.bottom_row);
 
     // Clear full rows, counting the block's own cells in them.
-    uint32_t kept[grid_height]; // top row first
-    int kept_count = 0;
+    std::array<row_bits, grid_height> rows{}; // the rows kept, moved down over the cleared ones
+    int kept = grid_height;
     int own_cells_cleared = 0;
-    for (int row = 0; row < grid_height; row++) {
-        const uint32_t bits = b.at(row);
-        if ((bits & inside_mask) == inside_mask) {
-            f.rows_cleared++;
-            const int r = row - y;
+    for (int row = grid_height - 1; row >= 0; row--) {
+        if (f.rows[row] == full_row) {
+            features.rows_cleared++;
+            const int r = row - at.y;
             if (r >= 0 && r < max_block_width) {
-                own_cells_cleared += cells_in(s.row_bits[r] << wall_left);
+                own_cells_cleared += std::popcount(s.rows[r]);
             }
         } else {
-            kept[kept_count++] = bits;
+            rows[--kept] = f.rows[row];
         }
     }
-    f.eroded_cells = f.rows_cleared * own_cells_cleared;
-    uint32_t rows[grid_height];
-    const int empty_rows = grid_height - kept_count;
-    for (int row = 0; row < grid_height; row++) {
-        rows[row] = row < empty_rows ? ~inside_mask : kept[row - empty_rows];
-    }
-    measure_rows(rows, f);
-    return f;
+    features.eroded_cells = features.rows_cleared * own_cells_cleared;
+    measure_rows(rows, features);
+    return features;
 }
 
 stack_features features_of_playfield()
 {
-    const board b = read_board();
-    uint32_t rows[grid_height];
-    std::copy(b.rows + row_pad, b.rows + row_pad + grid_height, rows);
-    stack_features f;
-    measure_rows(rows, f);
-    return f;
+    stack_features features;
+    measure_rows(solve::field_of_grid().rows, features);
+    return features;
 }
 
 double weighted_score(const stack_features& f, const feature_weights& w)

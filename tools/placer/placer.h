@@ -2,16 +2,16 @@
 // benchmark's stacker (bench/fill_log) both pick where a block goes by rating the stack it
 // leaves behind. Here are the pieces they share:
 //
-// - a bit model of the playfield (one row per word) that a placer can test positions and
-//   drop blocks in without touching the game's state;
 // - the stack features that rate a landing (landing height, rows cleared and the block's own
 //   cells cleared with them, row and column transitions, covered holes, wells) and their
-//   weighted sum, the weights being each placer's own;
+//   weighted sum, the weights being each placer's own, measured on the solver's compact
+//   playfield (solve/placements.h);
 // - trying every turn and sideways shift of the block through the game's own rules, from one
 //   snapshot, dropping it until it locks.
 #pragma once
 
 #include "game/game.h"
+#include "solve/placements.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,40 +19,6 @@
 #include <string>
 
 namespace placer {
-
-// ---------------------------------------------------------------- the bit model
-
-// Rows of the playfield as bit masks, column x at bit x + wall_left. Walls, the space above
-// the playfield and below it are solid, as grid_cell has them.
-constexpr int wall_left = 4;
-constexpr uint32_t inside_mask = ((1u << grid_width) - 1) << wall_left;
-constexpr int row_pad = 4;
-constexpr int model_rows = grid_height + 2 * row_pad;
-
-struct board {
-    uint32_t rows[model_rows];
-    uint32_t at(int y) const { return rows[y + row_pad]; }
-};
-
-// The game's playfield as it stands.
-board read_board();
-
-// A block's cell matrix with the occupied columns of each row as bits.
-struct shape {
-    int32_t cells[block_cell_count];
-    uint32_t row_bits[max_block_width]; // occupied columns of each matrix row
-};
-
-// A block's four orientations, as the game's clockwise turns make them: turned[t] is the
-// block after t clockwise turns.
-struct orientations {
-    shape turned[4];
-};
-
-orientations orientations_of(const block& b);
-
-// Whether the shape's matrix at column x, row y overlaps nothing solid.
-bool fits(const board& b, const shape& s, int x, int y);
 
 // ---------------------------------------------------------------- rating a landing
 
@@ -85,8 +51,8 @@ struct feature_weights {
 // whose matrix row 0 is at playfield row y.
 double landing_height(int y, int top_row, int bottom_row);
 
-// The features of the shape put down at (x, y) on `b` (it must fit there), full rows cleared.
-stack_features features_after_landing(board b, const shape& s, int x, int y);
+// The features of the block put down at `at` on `f` (it must fit there), full rows cleared.
+stack_features features_after_landing(solve::field f, const solve::piece& at);
 
 // The row and column transitions, holes and wells of the game's playfield as it stands; the
 // other features are the caller's to fill in.

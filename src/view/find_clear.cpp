@@ -1,0 +1,124 @@
+// F in the viewer: a perfect clear from the position shown, searched between frames.
+#include "view/find_clear.h"
+#include "game/game.h"
+#include "solve/search.h"
+#include "studio/log_index.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr auto longest_search = std::chrono::seconds(5);
+constexpr auto slice_of_a_frame = std::chrono::milliseconds(8); // the frame draws in the rest
+constexpr int most_blocks = 10;
+constexpr size_t memo_bytes = size_t{16} << 20;
+
+std::unique_ptr<solve::search_run> search; // the search under way, if any
+clear_search_hooks told;                   // the viewer's hooks for it
+int64_t from_position;                     // where it started
+game_snapshot rules_there;                 // the rules there, for the check of the answer
+int32_t first_type;                        // the log's block options
+int32_t type_count;
+std::chrono::steady_clock::time_point started;
+
+void show_progress()
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "Finding a perfect clear from byte %" PRId64 ": %d blocks, %" PRId64 " placements, %.1f s (F stops)",
+                  from_position, search->blocks_searched(), search->placements(), seconds);
+    told.show(text);
+}
+
+// The rules back at the viewer's position after the check moved them.
+void put_the_rules_back()
+{
+    const int64_t position = log_position;
+    restore_game_snapshot(kept_snapshots.front());
+    log_position = 0;
+    seek_log_position(position);
+}
+
+// The log's bytes up to the position, then the answer, shown at the position.
+void open_branch(const std::string& answer)
+{
+    std::string branch(log_bytes.begin(), log_bytes.begin() + from_position);
+    branch += answer;
+    log_bytes.assign(branch.begin(), branch.end());
+    solve::start_new_game(first_type, type_count);
+    index_log();
+    seek_log_position(from_position);
+    told.opened(from_position);
+#ifdef __EMSCRIPTEN__
+    tell_page_of_branch(branch, from_position);
+#endif
+}
+
+void finish()
+{
+    const solve::search_answer answer = search->answer();
+    search.reset();
+    const std::string from = "from byte " + std::to_string(from_position);
+    if (answer.answers.empty()) {
+        const std::string text = answer.outcome == solve::search_outcome::none
+                                     ? "No perfect clear within 10 blocks " + from + "."
+                                     : "No perfect clear found in 5 s " + from + ".";
+        told.say(text.c_str(), text);
+        return;
+    }
+    const std::string& bytes = answer.answers.front();
+    const std::string problem = solve::check_perfect_clear(rules_there, bytes, most_blocks);
+    if (!problem.empty()) {
+        put_the_rules_back();
+        const std::string text = "The perfect clear found does not replay: " + problem;
+        told.say(text.c_str(), text);
+        return;
+    }
+    open_branch(bytes);
+    const bool proved = answer.outcome == solve::search_outcome::found;
+    const std::string text = "Perfect clear " + from + ": " + std::to_string(answer.blocks) + " blocks, " +
+                             std::to_string(bytes.size()) + " bytes" +
+                             (proved ? " (the fewest)" : " (fewer bytes may exist)") + ". End, then B, saves it.";
+    told.say(text.c_str(), text + " The log shown is now the first " + std::to_string(from_position) +
+                               " bytes, then the answer: " + bytes);
+}
+
+} // namespace
+
+void find_perfect_clear_from(int64_t position, const clear_search_hooks& hooks)
+{
+    if (search) {
+        search.reset();
+        hooks.say("Stopped finding a perfect clear.", "Stopped finding a perfect clear.");
+        return;
+    }
+    told = hooks;
+    from_position = position;
+    rules_there = take_game_snapshot();
+    type_count = block_type_count;
+    first_type = type_count == 1 ? block_type : 0;
+    solve::search_settings settings;
+    settings.max_blocks = most_blocks;
+    settings.time_limit = longest_search;
+    settings.memo_bytes = memo_bytes;
+    started = std::chrono::steady_clock::now();
+    search = std::make_unique<solve::search_run>(solve::position_of_rules(), nullptr, settings);
+    show_progress();
+}
+
+void go_on_finding_perfect_clear()
+{
+    if (!search) {
+        return;
+    }
+    if (search->run_for(slice_of_a_frame)) {
+        finish();
+    } else {
+        show_progress();
+    }
+}
