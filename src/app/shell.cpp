@@ -201,9 +201,7 @@ int start_program(int argc, char** argv, int* exit_status)
     move_log_pending = 1;
     std::atexit(save_move_log_at_exit); // after SDL and the driver: it runs before their own
     std::snprintf(title_text, sizeof title_text, "%s", "Morvat Quob");
-    main_font = load_font(font_image_path);
-    font = main_font;
-    make_rainbow_palette(40);
+    load_drawing_resources(font_image_path);
     return 1;
 }
 

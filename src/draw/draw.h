@@ -61,6 +61,11 @@ void draw_text_scaled(const char* text, int32_t x, int32_t y, int32_t scale);
 void draw_text_rainbow(const char* text, int32_t x, int32_t y, int32_t scale);
 void free_font(morvat_font record);
 
+// The drawing's resources as the game loads them at start-up: the font image as main_font and
+// the current font, then the game's rainbow palette. Pictures of the game made by the tools
+// load theirs the same way.
+void load_drawing_resources(const char* font_path);
+
 // ---------------------------------------------------------------- palette
 
 constexpr int32_t morvat_palette_capacity = 16777216;
@@ -70,6 +75,8 @@ extern int32_t morvat_palette[morvat_palette_capacity]; // colours 0x00RRGGBB
 extern int32_t morvat_palette_length;                   // valid entries
 extern int32_t morvat_palette_index;                    // the cursor
 extern int32_t title_color_index;                       // where the next rainbow title starts
+
+constexpr int32_t game_rainbow_steps = 40; // the game's palette: 6 * 40 = 240 colours
 
 void make_rainbow_palette(int32_t n);
 void palette_next();

@@ -1,4 +1,5 @@
-// The drawing code's state as it is when the program starts.
+// The drawing code's state: its resources as the game loads them, where its messages go, and
+// everything as it is when the program starts.
 #include "draw/draw.h"
 
 #include <cstdarg>
@@ -15,6 +16,13 @@ void drawing_message(const char* format, ...)
     va_start(arguments, format);
     std::vfprintf(drawing_output != nullptr ? drawing_output : stdout, format, arguments);
     va_end(arguments);
+}
+
+void load_drawing_resources(const char* font_path)
+{
+    main_font = load_font(font_path);
+    font = main_font;
+    make_rainbow_palette(game_rainbow_steps);
 }
 
 void reset_drawing_state()

@@ -54,14 +54,12 @@ int32_t set_up_position_pictures(const char* font_path)
     // the picture shows the clash, so the drawing code keeps quiet from here on.
     drawing_output = stderr;
     drawing_messages = 1;
-    main_font = load_font(font_path);
+    load_drawing_resources(font_path);
     drawing_messages = 0;
-    font = main_font;
     if (main_font.texture == nullptr || main_font.char_height == 0) {
         std::fprintf(stderr, "cannot load the font image \"%s\"\n", font_path);
         return 0;
     }
-    make_rainbow_palette(40);
     set_up_square();
     return 1;
 }
