@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "input/input.h"
 #include "input/output_file.h"
+#include "input/whole_number.h"
 #include "solve/lock_costs.h"
 #include "solve/placements.h"
 #include "studio/game_colours.h"
@@ -60,18 +61,6 @@ int usage(const char* problem)
     return 2;
 }
 
-// A whole decimal number from 0 up and nothing else; false for anything else.
-bool read_count(const char* text, long long* value)
-{
-    if (*text < '0' || *text > '9') {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    *value = std::strtoll(text, &end, 10);
-    return errno == 0 && *end == '\0';
-}
-
 // The option's value, the next argument; nullptr (after the usage message) when there is none.
 const char* option_value(int argc, char** argv, int* i, int* status, const char* what = "a file name")
 {
@@ -114,21 +103,21 @@ int read_valued_option(int argc, char** argv, int* i, options* chosen, bool* kno
         chosen->gif = option_value(argc, argv, i, &status);
     } else if (std::strcmp(argument, "-at") == 0) {
         const char* text = option_value(argc, argv, i, &status, "a number of bytes");
-        if (text != nullptr && !read_count(text, &chosen->stop_at)) {
+        if (text != nullptr && !read_whole_number(text, &chosen->stop_at)) {
             const std::string problem = std::string("-at needs a number of bytes, not \"") + text + "\"";
             return usage(problem.c_str());
         }
         chosen->stop_given = true;
     } else if (std::strcmp(argument, "-every") == 0) {
         const char* text = option_value(argc, argv, i, &status, "a number of locks");
-        if (text != nullptr && (!read_count(text, &chosen->every) || chosen->every < 1)) {
+        if (text != nullptr && (!read_whole_number(text, &chosen->every) || chosen->every < 1)) {
             const std::string problem = std::string("-every needs a number of locks from 1 up, not \"") + text + "\"";
             return usage(problem.c_str());
         }
     } else if (std::strcmp(argument, "-delay") == 0) {
         const char* text = option_value(argc, argv, i, &status, "milliseconds");
         long long ms = 0;
-        if (text != nullptr && (!read_count(text, &ms) || ms < shortest_delay_ms || ms > longest_delay_ms)) {
+        if (text != nullptr && (!read_whole_number(text, &ms) || ms < shortest_delay_ms || ms > longest_delay_ms)) {
             const std::string problem =
                 std::string("-delay needs milliseconds from 10 to 655350, not \"") + text + "\"";
             return usage(problem.c_str());

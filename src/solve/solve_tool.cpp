@@ -9,6 +9,7 @@
 #include "game/game.h"
 #include "input/input.h"
 #include "input/output_file.h"
+#include "input/whole_number.h"
 #include "solve/search.h"
 
 #include <algorithm>
@@ -82,17 +83,6 @@ int usage(const std::string& problem)
 {
     std::fprintf(stderr, "morvat-solve: %s\n%s", problem.c_str(), usage_text);
     return 2;
-}
-
-bool read_whole_number(const char* text, long long* value)
-{
-    if (*text < '0' || *text > '9') {
-        return false;
-    }
-    char* end = nullptr;
-    errno = 0;
-    *value = std::strtoll(text, &end, 10);
-    return errno == 0 && *end == '\0';
 }
 
 bool read_seconds(const char* text, double* value)

@@ -19,15 +19,6 @@ namespace {
 constexpr size_t longest_log = 64;
 constexpr auto search_time = std::chrono::milliseconds(20);
 
-void start_game(int32_t type, int32_t count)
-{
-    reset_game_state();
-    rules_messages = 0;
-    block_type = type;
-    block_type_count = count;
-    spawn_block();
-}
-
 void carry_out(const std::string& log)
 {
     for (const char byte : log) {
@@ -53,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     limits.max_blocks = 1 + static_cast<int>(search / 2 % 3);
     limits.time_limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(search_time);
 
-    start_game(type, count);
+    solve::start_new_game(type, count);
     carry_out(log);
     if (search % 2 == 0) {
         const solve::search_answer answer = solve::find_perfect_clear(solve::position_of_rules(), limits);

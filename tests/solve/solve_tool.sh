@@ -3,6 +3,8 @@
 # signals that stop it, and its answers carried out by morvat-replay.
 #   solve_tool.sh MORVAT_SOLVE MORVAT_REPLAY
 set -uo pipefail
+# shellcheck source=tests/test_lib.sh
+source "$(dirname "$0")/../test_lib.sh"
 solve=$(readlink -f "$1")
 replay=$(readlink -f "$2")
 work=$(mktemp -d)
@@ -39,16 +41,6 @@ expect() {
 target_with_bottom() {
   for _ in $(seq $((20 - $#))); do echo ..........; done
   for row in "$@"; do echo "$row"; done
-}
-
-# Polls "$@" every 20 ms until it succeeds (status 0) or $1 seconds have passed (status 1).
-wait_for_state() {
-  local seconds=$1 start=$SECONDS
-  shift
-  until "$@"; do
-    [ $((SECONDS - start)) -lt "$seconds" ] || return 1
-    sleep 0.02
-  done
 }
 
 # The log replayed by morvat-replay leaves an empty playfield, every byte taking effect.

@@ -6,6 +6,8 @@ set -uo pipefail
 replay=$(readlink -f "$1")
 group=$2
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/test_lib.sh
+source "$here/../test_lib.sh"
 data="$here/../data"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,16 +49,6 @@ blocked_opening_fifo() {
   for _ in 1 2 3 4; do
     sleep 0.025
     [ "$(cat "/proc/$pid/syscall" 2>/dev/null)" = "$first" ] || return 1
-  done
-}
-
-# Polls "$@" every 20 ms until it succeeds (status 0) or $1 seconds have passed (status 1).
-wait_for_state() {
-  local seconds=$1 start=$SECONDS
-  shift
-  until "$@"; do
-    [ $((SECONDS - start)) -lt "$seconds" ] || return 1
-    sleep 0.02
   done
 }
 
