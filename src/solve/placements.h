@@ -19,8 +19,9 @@
 #include <vector>
 
 // Counting cells is a popcount; the CPUs that have the instruction get a copy of the counting
-// functions that uses it, chosen when the program is loaded.
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__clang__) || defined(__GNUC__))
+// functions that uses it, chosen when the program is loaded. GCC only: clang 14 names the chosen
+// copy apart from the plain function, so a call from another file would find no definition.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
 #define MORVAT_COUNTS_CELLS __attribute__((target_clones("popcnt", "default")))
 #else
 #define MORVAT_COUNTS_CELLS

@@ -8,7 +8,6 @@
 // 64 bytes are used).
 #include "fuzz_check.h"
 #include "game/game.h"
-#include "input/input.h"
 #include "solve/search.h"
 
 #include <chrono>
@@ -19,16 +18,13 @@ namespace {
 constexpr size_t longest_log = 64;
 constexpr auto search_time = std::chrono::milliseconds(20);
 
-void carry_out(const std::string& log)
+// No more blocks than allowed; none only for the empty answer (an empty stack is built by it).
+void check_answers(const solve::search_answer& answer, int max_blocks)
 {
-    for (const char byte : log) {
-        carry_out_replayed_byte(static_cast<unsigned char>(byte));
+    check(answer.blocks >= 0 && answer.blocks <= max_blocks);
+    for (const std::string& bytes : answer.answers) {
+        check(answer.blocks > 0 || bytes.empty());
     }
-}
-
-void check_answer(const solve::search_answer& answer, int max_blocks)
-{
-    check(answer.blocks >= 1 && answer.blocks <= max_blocks);
 }
 
 } // namespace
@@ -40,17 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string log(reinterpret_cast<const char*>(data), std::min(size, longest_log));
     const int32_t type = options == 2 ? 1 : 0;
     const int32_t count = options == 1 || options == 2 ? 1 : block_type_total;
-    solve::search_limits limits;
-    limits.max_blocks = 1 + static_cast<int>(search / 2 % 3);
-    limits.time_limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(search_time);
+    solve::search_settings settings;
+    settings.max_blocks = 1 + static_cast<int>(search / 2 % 3);
+    settings.time_limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(search_time);
 
-    solve::start_new_game(type, count);
-    carry_out(log);
+    solve::replay_from_new_game(type, count, log);
     if (search % 2 == 0) {
-        const solve::search_answer answer = solve::find_perfect_clear(solve::position_of_rules(), limits);
-        if (!answer.commands.empty()) {
-            check_answer(answer, limits.max_blocks);
-            check(solve::check_perfect_clear(type, count, log, answer.commands, limits.max_blocks).empty());
+        const game_snapshot start = take_game_snapshot();
+        const solve::search_answer answer = solve::find_perfect_clear(solve::position_of_rules(), settings);
+        check_answers(answer, settings.max_blocks);
+        for (const std::string& bytes : answer.answers) {
+            check(solve::check_perfect_clear(start, bytes, settings.max_blocks).empty());
         }
         return 0;
     }
@@ -60,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string problem;
     const auto target = solve::read_target(solve::picture_of_playfield(), &problem);
     check(target.has_value());
-    const solve::search_answer answer = solve::find_build(solve::start_of_game(type, count), *target, limits);
-    if (!answer.commands.empty()) {
-        check_answer(answer, limits.max_blocks);
-        check(solve::check_build(type, count, answer.commands, *target).empty());
+    const solve::search_answer answer = solve::find_build(solve::start_of_game(type, count), *target, settings);
+    check_answers(answer, settings.max_blocks);
+    for (const std::string& bytes : answer.answers) {
+        check(solve::check_build(type, count, bytes, *target).empty());
     }
     return 0;
 }
