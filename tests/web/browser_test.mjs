@@ -308,6 +308,82 @@ test("the Keys dialog gives a command the key pressed, refuses one given twice, 
   }
 });
 
+// A "standard" gamepad of the Gamepad API, put in the page before its scripts: no pad at first;
+// testPad.connect() plugs it in (getGamepads has it, and gamepadconnected fires), and
+// testPad.set(button, pressed) moves a button, with a new timestamp as a browser gives.
+const fakeGamepad = `(() => {
+  const pad = { id: "Morvat test pad (STANDARD GAMEPAD Vendor: 0000 Product: 0000)", index: 0, connected: true,
+                mapping: "standard", timestamp: 1, axes: [0, 0, 0, 0],
+                buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  let pads = [];
+  Object.defineProperty(Navigator.prototype, "getGamepads", { value: () => pads, configurable: true });
+  window.testPad = {
+    connect() {
+      pads = [pad];
+      const event = new Event("gamepadconnected");
+      Object.defineProperty(event, "gamepad", { value: pad });
+      window.dispatchEvent(event);
+    },
+    set(button, pressed) {
+      pad.buttons[button] = { pressed, touched: pressed, value: pressed ? 1 : 0 };
+      pad.timestamp += 16;
+    },
+  };
+})()`;
+
+// The standard mapping's buttons, and what the game's own pad table gives them.
+const padButtons = { south: 0, east: 1, west: 2, north: 3, back: 8, start: 9, up: 12, down: 13, left: 14, right: 15 };
+
+// A press of the pad's button: held for a few of the program's frames, then let go for a few.
+async function padPress(page, button) {
+  for (const pressed of [true, false]) {
+    const frames = await page.eval("morvatState.frames");
+    await page.eval(`testPad.set(${button}, ${pressed})`);
+    await page.waitFor(`morvatState.frames >= ${frames + 3}`, 10000, `pad button ${button} ${pressed ? "down" : "up"}`);
+  }
+}
+
+test("a standard gamepad begins, moves, turns and holds as the keys do, and the Keys dialog gives it buttons", async (site) => {
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open("about:blank");
+    await page.send("Page.addScriptToEvaluateOnNewDocument", { source: fakeGamepad });
+    await page.goto(`${site}/index.html`);
+    await page.waitFor("morvatState.ready", 60000, "the game to start");
+    await page.eval("testPad.connect()");
+    await page.waitFor("morvatState.lines.some((l) => l.startsWith('Gamepad connected: '))", 10000,
+                       "SDL to open the pad as a game controller");
+    // In the Keys dialog the pad's north button is given to hold, in place of its pad buttons.
+    await page.click("#keys-open");
+    await page.waitFor(`document.getElementById("keys-dialog").open`, 10000, "the Keys dialog");
+    await page.click('#keys-rows button[data-keys-command="hold"]');
+    await padPress(page, padButtons.north);
+    await page.waitFor("morvatState.keysChanges === 1", 10000, "the north button for hold");
+    const hold = await page.eval(`[...document.querySelector('#keys-rows button[data-keys-command="hold"]')
+      .closest("tr").querySelectorAll("td")].map((td) => td.textContent).join(" | ")`);
+    check(hold === "C | pad:y", `hold has ${hold}`);
+    await page.key("Escape");
+    await page.waitFor(`!document.getElementById("keys-dialog").open`, 10000, "the dialog closed");
+    // Start on the title screen begins the game.
+    await padPress(page, padButtons.start);
+    await page.waitFor("morvatState.lines.some((l) => l.startsWith('block_size=='))", 10000, "Start to begin");
+    const { up, down, left, right, south, east, west, north } = padButtons;
+    const presses = [[right, "D"], [right, "D"], [left, "A"], [up, "W"], [south, "X"], [east, "Z"], [north, "C"],
+                     [west, ""], ...Array(22).fill([down, "S"]), [north, "C"]];
+    for (const [button] of presses) {
+      await padPress(page, button);
+    }
+    // Back ends the game (and with it the frames).
+    await page.eval(`testPad.set(${padButtons.back}, true)`);
+    await page.waitFor("morvatState.over", 10000, "Back to end the game");
+    sameBytes(await linkedBytes(page, "#download-log"), logOfCommands(presses.map(([, c]) => c).join(""), "pad"),
+              "the pad's log");
+    await expectNoErrors(page);
+  } finally {
+    await browser.close();
+  }
+});
+
 test("the viewer opens at at=N, goes by locks, and its share link opens the same position", async (site) => {
   const game = recordedGames().find((g) => g.name === "default_seed9_generated");
   const locks = lockPositions(game);
