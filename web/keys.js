@@ -170,10 +170,18 @@ const MorvatKeys = (() => {
     MorvatPage.state.keysOpen = true;
   }
 
+  // The dialog closing gives the game its keys back at once: on Esc (its cancel event) or the
+  // Close button, not only on the close event, which may come after the next key.
+  function giveKeysBack() {
+    if (MorvatPage.state.keysOpen) {
+      capturing = null;
+      window.Module._morvat_hold_keys(0);
+      MorvatPage.state.keysOpen = false;
+    }
+  }
+
   function closed() {
-    capturing = null;
-    window.Module._morvat_hold_keys(0);
-    MorvatPage.state.keysOpen = false;
+    giveKeysBack();
     if (dialog.returnToPicture) {
       document.getElementById("canvas").focus({ preventScroll: true });
     }
@@ -208,7 +216,11 @@ const MorvatKeys = (() => {
     const openButton = document.getElementById("keys-open");
     openButton.addEventListener("click", open);
     openButton.disabled = false;
-    document.getElementById("keys-close").addEventListener("click", () => dialog.close());
+    document.getElementById("keys-close").addEventListener("click", () => {
+      dialog.close();
+      giveKeysBack();
+    });
+    dialog.addEventListener("cancel", giveKeysBack);
     dialog.addEventListener("close", closed);
     document.getElementById("keys-reset").addEventListener("click", () => {
       useKeysText("");

@@ -246,6 +246,9 @@ const MorvatPage = (() => {
     const kept = new Set();
     const pictureHasKeys = () => {
       const focused = document.activeElement;
+      if (document.querySelector("dialog[open]")) {
+        return false; // a dialog has the page, even with the focus on nothing in it
+      }
       return !focused || focused === canvas || focused === document.body || focused === document.documentElement;
     };
     window.addEventListener("keydown", (e) => {

@@ -227,6 +227,17 @@ test("the Keys dialog gives a command the key pressed, refuses one given twice, 
     };
     await bind("left", "j");
     check(JSON.stringify(await cells("left")) === '["J","pad:dpleft"]', `left has ${await cells("left")}`);
+    // Space, which presses a focused button, is a key like another: its release starts no new wait.
+    await bind("hold", " ");
+    check(await message() === "hold: Space.", `after Space for hold the dialog says "${await message()}"`);
+    check(JSON.stringify(await cells("hold")) === '["Space","pad:x, pad:leftshoulder, pad:rightshoulder"]',
+          `hold has ${await cells("hold")}`);
+    // Esc while the dialog waits cancels, and leaves the dialog open.
+    await page.click('#keys-rows button[data-keys-command="save"]');
+    await page.key("Escape");
+    await page.waitFor(`document.getElementById("keys-message").textContent === "save keeps its keys."`, 10000,
+                       "Esc to cancel the wait");
+    check(await page.eval(`document.getElementById("keys-dialog").open`), "Esc while waiting closed the dialog");
     await bind("right", "x");
     const refused = await message();
     check(refused.includes('"X" is given to both right and turn-clockwise') && refused.includes("right keeps its keys"),
@@ -238,7 +249,7 @@ test("the Keys dialog gives a command the key pressed, refuses one given twice, 
     await page.key("Escape");
     await page.waitFor(`!document.getElementById("keys-dialog").open && document.activeElement.id === "canvas"`, 10000,
                        "the dialog closed, the picture with the keys");
-    for (const key of ["j", "a", "d", "ArrowLeft"]) {
+    for (const key of ["j", "a", "d", "ArrowLeft", " ", "c"]) {
       await page.key(key);
     }
     // Left's button presses a key left has now, and says so.
@@ -247,11 +258,11 @@ test("the Keys dialog gives a command the key pressed, refuses one given twice, 
     check((await page.eval(`document.getElementById("key-hint").textContent`)).startsWith("Keys: J left, D/\u2192 right"),
           "the key hint does not follow the keys");
     await page.eval(`document.querySelector('#pad button[data-command="A"]').click()`);
-    sameBytes(await logOfGame(page), logOfCommands("ADA", "bound"), "the log with left on J");
+    sameBytes(await logOfGame(page), logOfCommands("ADCA", "bound"), "the log with left on J");
 
     // Kept in the browser: a reload starts with them.
     const kept = await programKeys();
-    check(kept.includes("\nleft = J, pad:dpleft\n"), `the keys in effect:\n${kept}`);
+    check(kept.includes("\nleft = J, pad:dpleft\n") && kept.includes("\nhold = Space, pad:x,"), `the keys in effect:\n${kept}`);
     check(await page.eval(`localStorage.getItem("morvat-quob-keys")`) === kept, "localStorage does not hold the keys");
     await page.reload();
     await startGame(page);
@@ -276,12 +287,24 @@ test("the Keys dialog gives a command the key pressed, refuses one given twice, 
       await page.chooseFiles("#keys-import", [file]);
       await page.waitFor(`morvatState.${event} > ${before}`, 10000, `the import of ${name}`);
     };
-    const desktopFile = '\ufeff# my keys\r\nhold = H, "pad:y" # comment\r\n\r\nsave =\r\nslot-0 = "#", Keypad 0\r\n';
+    const desktopFile = '\ufeff# my keys\r\nhold = "pad:y" # comment\r\n\r\nsave =\r\nslot-0 = "#", Keypad 0\r\n';
     await importFile("desktop.conf", desktopFile, "keysChanges");
     check(await programKeys() === desktopKeys(desktopFile, "desktop"), `the desktop file imported:\n${await programKeys()}`);
     check(JSON.stringify(await cells("save")) === '["none","none"]', `save has ${await cells("save")}`);
+    // A command with no key at all is off, its button too; hold's button, with a pad button
+    // only, presses that.
     check(await page.eval(`document.querySelector('#pad button[data-command="I"]').disabled`),
           "save's button works with save given no key");
+    await page.key("Escape");
+    await page.waitFor(`!document.getElementById("keys-dialog").open`, 10000, "the dialog closed");
+    const lines = await page.eval("morvatState.lines.length");
+    await page.eval(`document.getElementById("new-game").click()`);
+    await page.key("Enter");
+    await page.waitFor(`morvatState.lines.slice(${lines}).some((l) => l.startsWith('block_size=='))`, 30000, "a new game");
+    await page.eval(`for (const c of "CA") document.querySelector('#pad button[data-command="' + c + '"]').click()`);
+    sameBytes(await logOfGame(page), logOfCommands("CA", "pad-only"), "the log of hold's button on pad:y");
+    await page.click("#keys-open");
+    await page.waitFor(`document.getElementById("keys-dialog").open`, 10000, "the Keys dialog once more");
     const before = await programKeys();
     await importFile("bad.conf", "left = J\nright = Jj\n", "keysRefused");
     check((await message()).includes('(line 2: unknown key "Jj")'), `the bad file: "${await message()}"`);
