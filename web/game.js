@@ -21,39 +21,67 @@
 
   // ------------------------------------------------------------ the keys of the commands
 
-  // Every command of the game's key table: its character (the button's data-command), the keys
-  // that give it as SDL names them (a button presses the first), and its button. The key hint
-  // and the buttons are made from this one table.
+  // Every command of the game's key table: its character (the button's data-command), its name in
+  // the keys file, the keys and pad buttons that give it as the keys file names them (the game's
+  // own until the program says which are in effect; a button presses the first), and its button.
+  // The key hint and the buttons are made from this one table.
   const commands = [
-    { command: "A", keys: ["Left", "A"], label: "\u2190", name: "Move left", main: true },
-    { command: "D", keys: ["Right", "D"], label: "\u2192", name: "Move right", main: true },
-    { command: "W", keys: ["Up", "W"], label: "\u2191", name: "Move up", main: true },
-    { command: "S", keys: ["Down", "S"], label: "\u2193", name: "Move down, lock when blocked", main: true },
-    { command: "Z", keys: ["Z"], label: "\u21ba", name: "Turn counter-clockwise", main: true },
-    { command: "X", keys: ["X"], label: "\u21bb", name: "Turn clockwise", main: true },
-    { command: "C", keys: ["C"], label: "Hold", name: "Hold", main: true },
-    ..."0123456789".split("").map((digit) => ({ command: digit, keys: [digit], label: digit, name: `Slot ${digit}` })),
-    { command: "I", keys: ["I"], label: "Save", name: "Save into the slot" },
-    { command: "P", keys: ["P"], label: "Load", name: "Load from the slot" },
-    { command: "[", keys: ["["], label: "[", name: "Marker: loop begins" },
-    { command: "]", keys: ["]"], label: "]", name: "Marker: loop ends" },
-    { command: "q", keys: ["Q"], label: "Filled", name: "Filled playfield" },
-    { command: "e", keys: ["E"], label: "Outlined", name: "Outlined playfield" },
+    { command: "A", keysName: "left", keys: ["A", "Left"], label: "\u2190", name: "Move left", main: true },
+    { command: "D", keysName: "right", keys: ["D", "Right"], label: "\u2192", name: "Move right", main: true },
+    { command: "W", keysName: "up", keys: ["W", "Up"], label: "\u2191", name: "Move up", main: true },
+    { command: "S", keysName: "down", keys: ["S", "Down"], label: "\u2193", name: "Move down, lock when blocked",
+      main: true },
+    { command: "Z", keysName: "turn-counter-clockwise", keys: ["Z"], label: "\u21ba", name: "Turn counter-clockwise",
+      main: true },
+    { command: "X", keysName: "turn-clockwise", keys: ["X"], label: "\u21bb", name: "Turn clockwise", main: true },
+    { command: "C", keysName: "hold", keys: ["C"], label: "Hold", name: "Hold", main: true },
+    ..."0123456789".split("").map((digit) => ({ command: digit, keysName: `slot-${digit}`, keys: [digit], label: digit,
+                                                name: `Slot ${digit}` })),
+    { command: "I", keysName: "save", keys: ["I"], label: "Save", name: "Save into the slot" },
+    { command: "P", keysName: "load", keys: ["P"], label: "Load", name: "Load from the slot" },
+    { command: "[", keysName: "loop-begin", keys: ["["], label: "[", name: "Marker: loop begins" },
+    { command: "]", keysName: "loop-end", keys: ["]"], label: "]", name: "Marker: loop ends" },
+    { command: "q", keysName: "filled", keys: ["Q"], label: "Filled", name: "Filled playfield" },
+    { command: "e", keysName: "outlined", keys: ["E"], label: "Outlined", name: "Outlined playfield" },
   ];
+  // The loops' own commands, which have no button: a tap on the picture is begin's key.
+  const loopCommands = { "end-game": { keys: ["Escape"], pads: [] }, begin: { keys: ["Return"], pads: [] } };
 
-  const keyNames = { Left: "\u2190", Right: "\u2192", Up: "\u2191", Down: "\u2193" };
+  const keyNames = { Left: "\u2190", Right: "\u2192", Up: "\u2191", Down: "\u2193", Escape: "Esc" };
   function keyHint() {
-    const keysOf = (command) => commands.find((c) => c.command === command).keys.map((k) => keyNames[k] || k);
-    const moves = ["A", "D", "W", "S"].map((c) => keysOf(c));
-    return `Keys: ${moves.map((k) => k[0]).join(" ")} or ${moves.map((k) => k[1]).join("")} move, ` +
-           `${keysOf("Z")}/${keysOf("X")} turn, ${keysOf("C")} holds, 0-9 slot, ${keysOf("I")} saves, ` +
-           `${keysOf("P")} loads, Esc ends the game.`;
+    const shown = (row) => (row.keys.length > 0 ? row.keys.map((k) => keyNames[k] || k).join("/") : "no key");
+    const keysOf = (command) => shown(commands.find((c) => c.command === command));
+    const slots = commands.filter((c) => /[0-9]/.test(c.command));
+    const slotKeys = slots.every((c) => c.keys[0] === c.command) ? "0-9" : slots.map(shown).join(" ");
+    return `Keys: ${keysOf("A")} left, ${keysOf("D")} right, ${keysOf("W")} up, ${keysOf("S")} down, ` +
+           `${keysOf("Z")} and ${keysOf("X")} turn, ${keysOf("C")} holds, ${slotKeys} slot, ${keysOf("I")} saves, ` +
+           `${keysOf("P")} loads, ${shown(loopCommands["end-game"])} ends the game.`;
   }
 
   // Makes the buttons and the key hint anew from the table (after a change of its keys, too).
   function showCommands() {
     page.makeButtons(commands, (row) => document.getElementById(row.main ? "pad-main" : "pad-rest"));
     document.getElementById("key-hint").textContent = keyHint();
+  }
+
+  // The keys in effect, from the program ([{command, keys, pads}] by the keys file's names).
+  function followKeys(table) {
+    for (const row of table) {
+      const button = commands.find((c) => c.keysName === row.command) || loopCommands[row.command];
+      if (button) {
+        button.keys = row.keys;
+        button.pads = row.pads;
+      }
+    }
+    showCommands();
+  }
+
+  // A tap on the picture: begin's key (Enter unless the keys say otherwise).
+  function pressBegin() {
+    const begin = [...loopCommands.begin.keys, ...loopCommands.begin.pads];
+    if (begin.length > 0) {
+      page.pressKey(begin[0]);
+    }
   }
   window.MorvatGame = { commands, showCommands };
 
@@ -178,13 +206,13 @@
   page.watchFiles(blocks);
   showCommands();
   page.offerButtons(document.getElementById("buttons-toggle"), document.documentElement.classList.contains("buttons"));
-  page.keepKeysForPicture();
+  page.keepKeysForPicture(MorvatKeys.handOver);
   page.keepPictureFitted(() => [document.getElementById("pad"), document.getElementById("controls")],
                          document.getElementById("pad"));
   // A tap on the picture is Enter: on the title screen it begins the game; in the game Enter does
   // nothing. The program is kept from the touches themselves, which it has no use for, so that a
   // finger on the picture scrolls the page.
-  canvas.addEventListener("pointerup", (e) => e.isPrimary && page.pressKey("Return"));
+  canvas.addEventListener("pointerup", (e) => e.isPrimary && pressBegin());
   for (const type of ["touchstart", "touchmove", "touchend", "touchcancel"]) {
     window.addEventListener(type, (e) => e.target === canvas && e.stopPropagation(), { capture: true, passive: true });
   }
@@ -201,7 +229,9 @@
     journal: MorvatJournal.journal,
     onGameOver,
     onFrame: sayStatus,
+    preRun: [() => MorvatKeys.writeKeysFile(window.Module.FS)],
     postRun: [() => {
+      MorvatKeys.offer(followKeys);
       page.state.ready = true;
       canvas.focus({ preventScroll: true });
     }],

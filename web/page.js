@@ -238,15 +238,23 @@ const MorvatPage = (() => {
   // the page itself has the focus: on a button, a link or a field they do what they do there
   // (Enter and Space press a button, Tab moves on), and the program never sees them. Tab is the
   // page's everywhere. A key whose press was kept from the program has its release kept too, so
-  // that Enter on a button never reaches the title screen as a released Enter.
-  function keepKeysForPicture() {
+  // that Enter on a button never reaches the title screen as a released Enter. `handOver`, when
+  // given, is asked first: a key it takes goes to the program wherever the focus is (the Keys
+  // dialog learns a key from the program that way).
+  function keepKeysForPicture(handOver = () => false) {
     const canvas = document.getElementById("canvas");
     const kept = new Set();
     const pictureHasKeys = () => {
       const focused = document.activeElement;
+      if (document.querySelector("dialog[open]")) {
+        return false; // a dialog has the page, even with the focus on nothing in it
+      }
       return !focused || focused === canvas || focused === document.body || focused === document.documentElement;
     };
     window.addEventListener("keydown", (e) => {
+      if (handOver(e)) {
+        return;
+      }
       if (e.key === "Tab" || !pictureHasKeys()) {
         kept.add(e.code);
         e.stopImmediatePropagation();
@@ -258,6 +266,9 @@ const MorvatPage = (() => {
       }
     }, true);
     window.addEventListener("keyup", (e) => {
+      if (handOver(e)) {
+        return;
+      }
       if (kept.delete(e.code)) {
         e.stopImmediatePropagation();
       }
@@ -270,17 +281,20 @@ const MorvatPage = (() => {
 
   // ------------------------------------------------------------ on-screen buttons
 
-  // Presses the key that SDL names `key` ("Left", "A", "Return", ...) in the program: a tap is the
-  // key's press and release, taken by the next frame like the keyboard's.
+  // Presses the key that SDL names `key` ("Left", "A", "Return", ...), or the pad button "pad:a",
+  // in the program: a tap is the key's press and release, taken by the next frame like the
+  // keyboard's.
   function pressKey(key) {
     if (window.Module && window.Module.calledRun) {
       window.Module.ccall("morvat_press_key", null, ["string"], [key]);
     }
   }
 
-  // One <button> for each row of `table` ({command, key, label, name}) in the container of that
-  // row's `row`: a tap or a click presses the row's key. A tap gives the keys back to the picture;
-  // a button pressed from the keyboard keeps the focus, so that Tab goes on from it.
+  // One <button> for each row of `table` ({command, keys, pads, label, name}) in the container of
+  // that row's `row`: a tap or a click presses the row's first key, or without keys its first pad
+  // button (`pads`, if any). A row with neither is off, as its command is: its button is disabled.
+  // A tap gives the keys back to the picture; a button pressed from the keyboard keeps the
+  // focus, so that Tab goes on from it.
   function makeButtons(table, containerOf) {
     const canvas = document.getElementById("canvas");
     for (const container of new Set(table.map((row) => containerOf(row)))) {
@@ -291,10 +305,12 @@ const MorvatPage = (() => {
       button.type = "button";
       button.dataset.command = row.command;
       button.textContent = row.label;
-      button.title = `${row.name} (${row.keys.join(", ")})`;
+      const given = [...row.keys, ...(row.pads || [])];
+      button.title = `${row.name} (${given.length > 0 ? given.join(", ") : "no key: give it one with Keys"})`;
       button.setAttribute("aria-label", row.name);
+      button.disabled = given.length === 0;
       button.addEventListener("click", (e) => {
-        pressKey(row.keys[0]);
+        pressKey(given[0]);
         state.presses++;
         if (e.detail > 0) {
           canvas.focus({ preventScroll: true });
@@ -329,9 +345,10 @@ const MorvatPage = (() => {
   }
 
   // Starts the program `script` (morvat.js: the game, or with "-view" the viewer) with its command
-  // line and the files it reads; `extra` adds to the Module (hooks the program calls).
+  // line and the files it reads; `extra` adds to the Module (hooks the program calls; its preRun and
+  // postRun run after the page's own).
   function start(script, args, files, extra) {
-    const { onFrame: frameHook, ...hooks } = extra;
+    const { onFrame: frameHook, preRun: morePreRun = [], ...hooks } = extra;
     const canvas = document.getElementById("canvas");
     canvas.addEventListener("webglcontextlost", (e) => {
       problem("The browser took the picture's WebGL context away: reload the page.");
@@ -349,6 +366,7 @@ const MorvatPage = (() => {
               window.Module.FS.writeFile(name, bytes);
             }
           },
+          ...morePreRun,
         ],
         onAbort: (what) => problem(`The program stopped: ${what}. Reload the page.`),
         // The first frame's time since the navigation, and each frame's work when asked for.

@@ -3,6 +3,9 @@
 // replayed log in "imovelog.txt" and offers "omovelog.txt" for download when the game ends.
 // A browser has no exit status and no signals; the game ends with Esc or the page's button.
 //
+// The page's Keys dialog works on the keys in effect through the keys file's own code
+// (keys_text.h): the text it keeps, imports and exports is a keys file, read and written here.
+//
 // The same program is the viewer's (view.html gives "-view" first): one download, cached by the
 // browser for both pages, instead of two programs that are mostly the same drawing code.
 #include "app/app.h"
@@ -10,11 +13,15 @@
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/journal.h"
+#include "input/keys.h"
+#include "input/keys_text.h"
 #include "view/viewer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <emscripten.h>
+#include <string>
 
 namespace {
 
@@ -26,6 +33,67 @@ screen current_screen = screen::title;
 // game of the page starts with it again.
 int32_t first_block_type;
 int32_t first_block_type_count;
+
+// ---------------------------------------------------------------- the Keys dialog
+
+// While the page's Keys dialog is open the game waits: its frames do not run, and the keys
+// and pad buttons pressed reach SDL's queue only for the dialog to learn which one was pressed
+// (SDL names a browser's key as the game will see it), never the game.
+bool keys_held_for_page = false;
+
+struct pressed_key {
+    bool any;
+    key_kind kind;
+    int32_t code;
+};
+pressed_key pressed{};
+
+// Takes the keys and pad buttons out of SDL's queue (a pad's buttons come in as SDL polls it),
+// and remembers the first one pressed.
+void take_held_keys()
+{
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP) > 0 ||
+           SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP) > 0) {
+        if (pressed.any) {
+            continue;
+        }
+        if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+            pressed = {true, key_kind::keyboard, e.key.keysym.sym};
+        } else if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+            pressed = {true, key_kind::pad, e.cbutton.button};
+        }
+    }
+}
+
+// A text the page reads at once (each call replaces the last).
+const char* for_page(std::string text)
+{
+    static std::string kept;
+    kept = std::move(text);
+    return kept.c_str();
+}
+
+void add_json_string(std::string* json, const std::string& text)
+{
+    *json += '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            *json += '\\';
+            *json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            *json += escaped;
+        } else {
+            *json += c;
+        }
+    }
+    *json += '"';
+}
+
+// ---------------------------------------------------------------- the game
 
 // The page learns the game has ended, and offers its log.
 EM_JS(void, tell_page_game_over, (), {
@@ -45,7 +113,9 @@ void end_game()
 
 void run_page_frame()
 {
-    if (current_screen == screen::title) {
+    if (keys_held_for_page) {
+        take_held_keys();
+    } else if (current_screen == screen::title) {
         run_title_frame();
         if (!running) {
             set_up_game_loop();
@@ -77,7 +147,9 @@ void reset_for_new_game()
 // would run it, so that they reach the log and the journal.
 void take_waiting_keys()
 {
-    if (current_screen == screen::game && SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP)) {
+    if (keys_held_for_page) {
+        take_held_keys();
+    } else if (current_screen == screen::game && SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP)) {
         run_page_frame();
     }
 }
@@ -115,24 +187,40 @@ extern "C" EMSCRIPTEN_KEEPALIVE void morvat_new_game()
     run_browser_frames(run_page_frame);
 }
 
-// A button of the page presses the key SDL names `key_name` ("A", "Left", "Return"...): a press
-// and a release in SDL's queue, taken by the next frame's event pump like a key of the keyboard,
-// so a tap gives the game exactly what its key gives.
+// A button of the page presses the key SDL names `key_name` ("A", "Left", "Return"...), or the
+// pad button the keys file names "pad:" and SDL's name ("pad:a"): a press and a release in
+// SDL's queue, taken by the next frame's event pump like a key of the keyboard or a pad's
+// button, so a tap gives the game exactly what its key gives.
 extern "C" EMSCRIPTEN_KEEPALIVE void morvat_press_key(const char* key_name)
 {
-    SDL_Event key{};
-    key.key.keysym.sym = SDL_GetKeyFromName(key_name);
-    if (key.key.keysym.sym == SDLK_UNKNOWN) {
-        return;
+    SDL_Event press{};
+    SDL_Event release{};
+    if (std::strncmp(key_name, "pad:", 4) == 0) {
+        const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(key_name + 4);
+        if (button == SDL_CONTROLLER_BUTTON_INVALID) {
+            return;
+        }
+        press.cbutton.button = static_cast<Uint8>(button);
+        press.type = SDL_CONTROLLERBUTTONDOWN;
+        press.cbutton.state = SDL_PRESSED;
+        release = press;
+        release.type = SDL_CONTROLLERBUTTONUP;
+        release.cbutton.state = SDL_RELEASED;
+    } else {
+        press.key.keysym.sym = SDL_GetKeyFromName(key_name);
+        if (press.key.keysym.sym == SDLK_UNKNOWN) {
+            return;
+        }
+        press.key.keysym.scancode = SDL_GetScancodeFromKey(press.key.keysym.sym);
+        press.key.windowID = SDL_GetWindowID(window);
+        press.type = SDL_KEYDOWN;
+        press.key.state = SDL_PRESSED;
+        release = press;
+        release.type = SDL_KEYUP;
+        release.key.state = SDL_RELEASED;
     }
-    key.key.keysym.scancode = SDL_GetScancodeFromKey(key.key.keysym.sym);
-    key.key.windowID = SDL_GetWindowID(window);
-    key.type = SDL_KEYDOWN;
-    key.key.state = SDL_PRESSED;
-    SDL_PushEvent(&key);
-    key.type = SDL_KEYUP;
-    key.key.state = SDL_RELEASED;
-    SDL_PushEvent(&key);
+    SDL_PushEvent(&press);
+    SDL_PushEvent(&release);
 }
 
 // What a screen reader says of the game: the panel's figures and the last command's caption.
@@ -149,6 +237,98 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_game_status()
                   lines_cleared_total, static_cast<char>(main_block.id), hold_used ? held : "none",
                   *caption != '\0' ? caption : "none");
     return status;
+}
+
+// The Keys dialog opens (1) or closes (0). Either way the keys and pad buttons waiting in SDL's
+// queue are the dialog's and are dropped, and no key counts as pressed.
+extern "C" EMSCRIPTEN_KEEPALIVE void morvat_hold_keys(int32_t held)
+{
+    keys_held_for_page = held != 0;
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
+    SDL_FlushEvents(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP);
+    pressed = {};
+}
+
+// The name, as the keys file writes it ("J", "Left", "pad:a"), of the first key or pad button
+// pressed since the dialog opened or last bound one; "" when none has been.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_pressed_key()
+{
+    take_held_keys();
+    return for_page(pressed.any ? key_name(pressed.kind, pressed.code) : "");
+}
+
+// Gives the key or pad button pressed to the command named `command` in place of its keys (a
+// key pressed) or of its pad buttons (a pad button pressed): the keys file's line for the
+// command, read with the rest of the table by the keys file's reader, so that a key another
+// command has is refused as a keys file giving it twice is. "" when it is in effect, else why not.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_bind_pressed_key(const char* command)
+{
+    const int32_t index = command_named(command);
+    if (index < 0 || !pressed.any) {
+        return for_page(index < 0 ? "no such command" : "no key has been pressed");
+    }
+    // In the place of the first key (or button) it replaces, so that the command's line keeps
+    // its order: keys, then pad buttons. (Only the order within a command counts.)
+    key_table table = keys_in_effect;
+    const auto replaced = [&](const key_binding& b) { return b.command == index && b.kind == pressed.kind; };
+    const auto ours = [&](const key_binding& b) { return b.command == index; };
+    auto place = std::find_if(table.begin(), table.end(), replaced);
+    if (place == table.end()) {
+        place = pressed.kind == key_kind::keyboard ? std::find_if(table.begin(), table.end(), ours)
+                                                   : std::find_if(table.rbegin(), table.rend(), ours).base();
+    }
+    place = table.insert(place, {index, pressed.kind, pressed.code});
+    table.erase(std::remove_if(std::next(place), table.end(), replaced), table.end());
+    pressed = {};
+    keys_reading reading = read_keys_text(keys_text(table));
+    if (reading.line != 0) {
+        return for_page(reading.problem);
+    }
+    keys_in_effect = std::move(reading.table);
+    return for_page("");
+}
+
+// Puts the keys file's `text` in effect ("" gives the game's own keys): "" when it is, else the
+// line and its problem, and the keys stay as they were.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_use_keys_text(const char* text)
+{
+    keys_reading reading = read_keys_text(text);
+    if (reading.line != 0) {
+        return for_page("line " + std::to_string(reading.line) + ": " + reading.problem);
+    }
+    keys_in_effect = std::move(reading.table);
+    return for_page("");
+}
+
+// The keys in effect as a keys file (what the page keeps and exports).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_keys_text()
+{
+    return for_page(keys_text(keys_in_effect));
+}
+
+// The keys in effect for the page's buttons, hint and dialog: every command in order with the
+// names of its keys and of its pad buttons,
+// [{"command":"up","keys":["W","Up"],"pads":["pad:dpup"]}, ...].
+extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_keys_json()
+{
+    std::string json = "[";
+    for (int32_t command = 0; command < command_count; command++) {
+        json += command == 0 ? "{\"command\":" : ",{\"command\":";
+        add_json_string(&json, command_name(command));
+        for (const key_kind kind : {key_kind::keyboard, key_kind::pad}) {
+            json += kind == key_kind::keyboard ? ",\"keys\":[" : "],\"pads\":[";
+            const char* separator = "";
+            for (const key_binding& binding : keys_in_effect) {
+                if (binding.command == command && binding.kind == kind) {
+                    json += separator;
+                    add_json_string(&json, key_name(binding.kind, binding.code));
+                    separator = ",";
+                }
+            }
+        }
+        json += "]}";
+    }
+    return for_page(json + "]");
 }
 
 int main(int argc, char** argv)

@@ -2,7 +2,8 @@
 // recorded games, the logs the pages offer, their pixels against morvat-replay's pictures, real
 // keys, the viewer's positions and share links, unfinished games recovered from the browser's
 // storage, two tabs at once, bad input, a phone's taps, any window, the keyboard's focus, a new
-// game, the site offline, a perfect clear found with F, and axe-core's accessibility checks.
+// game, the site offline, a perfect clear found with F, keys of one's own in the Keys dialog, a
+// gamepad, and axe-core's accessibility checks.
 // Every wait is on the page's state or its lines.
 //
 //   node tests/web/browser_test.mjs SITE_DIR MORVAT_REPLAY DATA_DIR [NAME_PART]
@@ -12,9 +13,9 @@ import { Browser } from "./cdp.mjs";
 import { readPng, differences } from "./png.mjs";
 import { serveSite } from "./serve.mjs";
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 
 const [siteDir, replayBin, dataDir, only] = process.argv.slice(2);
 const axeScript = process.env.MORVAT_AXE;
@@ -175,6 +176,231 @@ test("keys on the page give the log the desktop gives", async (site) => {
     check(await page.eval(`getComputedStyle(document.getElementById("canvas")).imageRendering`) === "pixelated",
           "the scaled canvas is not drawn crisp");
     sameBytes(await linkedBytes(page, "#download-log"), readFileSync(expected), "the log of the keys");
+    await expectNoErrors(page);
+  } finally {
+    await browser.close();
+  }
+});
+
+// What the game records for these commands (characters of the move log), by the rules.
+function logOfCommands(commands, name) {
+  const pressed = join(scratch, `${name}-pressed.txt`), expected = join(scratch, `${name}-expected.txt`);
+  writeFileSync(pressed, commands);
+  replay(["-o", expected, pressed]);
+  return readFileSync(expected);
+}
+
+// The desktop game's keys in effect (-print-keys) with `text` as its keys file, or with none.
+function desktopKeys(text, name) {
+  const config = join(scratch, `${name}-config`);
+  rmSync(config, { recursive: true, force: true });
+  if (text !== null) {
+    mkdirSync(join(config, "morvat-quob"), { recursive: true });
+    writeFileSync(join(config, "morvat-quob", "keys.conf"), text);
+  }
+  return execFileSync(join(dirname(replayBin), "morvat-quob"), ["-print-keys"], {
+    encoding: "utf8", env: { ...process.env, XDG_CONFIG_HOME: config }, stdio: ["ignore", "pipe", "pipe"] });
+}
+
+test("the Keys dialog gives a command the key pressed, refuses one given twice, keeps, exports, imports, resets", async (site) => {
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/index.html`);
+    const programKeys = () => page.eval("Module.UTF8ToString(Module._morvat_keys_text())");
+    const message = () => page.eval(`document.getElementById("keys-message").textContent`);
+    const cells = (command) => page.eval(`[...document.querySelector('#keys-rows button[data-keys-command="${command}"]')
+      .closest("tr").querySelectorAll("td")].map((td) => td.textContent)`);
+    await startGame(page);
+    const defaults = await programKeys();
+    check(defaults === desktopKeys(null, "none"), `the page's own keys are not the desktop's:\n${defaults}`);
+    // In a game: the dialog by clicks, left given J by a key press, right refused X (turn-clockwise's).
+    await page.click("#keys-open");
+    await page.waitFor(`document.getElementById("keys-dialog").open`, 10000, "the Keys dialog");
+    const bind = async (command, key) => {
+      await page.click(`#keys-rows button[data-keys-command="${command}"]`);
+      await page.waitFor(`document.getElementById("keys-message").textContent.startsWith("Press the key")`, 10000,
+                         `the dialog waiting for ${command}'s key`);
+      const before = await page.eval("(morvatState.keysChanges || 0) + (morvatState.keysRefused || 0)");
+      await page.key(key);
+      await page.waitFor(`(morvatState.keysChanges || 0) + (morvatState.keysRefused || 0) > ${before}`, 10000,
+                         `${key} for ${command}`);
+    };
+    await bind("left", "j");
+    check(JSON.stringify(await cells("left")) === '["J","pad:dpleft"]', `left has ${await cells("left")}`);
+    // Space, which presses a focused button, is a key like another: its release starts no new wait.
+    await bind("hold", " ");
+    check(await message() === "hold: Space.", `after Space for hold the dialog says "${await message()}"`);
+    check(JSON.stringify(await cells("hold")) === '["Space","pad:x, pad:leftshoulder, pad:rightshoulder"]',
+          `hold has ${await cells("hold")}`);
+    // Esc while the dialog waits cancels, and leaves the dialog open.
+    await page.click('#keys-rows button[data-keys-command="save"]');
+    await page.key("Escape");
+    await page.waitFor(`document.getElementById("keys-message").textContent === "save keeps its keys."`, 10000,
+                       "Esc to cancel the wait");
+    check(await page.eval(`document.getElementById("keys-dialog").open`), "Esc while waiting closed the dialog");
+    await bind("right", "x");
+    const refused = await message();
+    check(refused.includes('"X" is given to both right and turn-clockwise') && refused.includes("right keeps its keys"),
+          `the refusal says "${refused}"`);
+    check(JSON.stringify(await cells("right")) === '["D, Right","pad:dpright"]', `right has ${await cells("right")}`);
+    const violations = await axeViolations(page);
+    check(violations.length === 0, `axe-core with the dialog open: ${violations.join("; ")}`);
+    // Esc closes the dialog and stays out of the game; the keys pressed in the dialog never reached it.
+    await page.key("Escape");
+    await page.waitFor(`!document.getElementById("keys-dialog").open && document.activeElement.id === "canvas"`, 10000,
+                       "the dialog closed, the picture with the keys");
+    for (const key of ["j", "a", "d", "ArrowLeft", " ", "c"]) {
+      await page.key(key);
+    }
+    // Left's button presses a key left has now, and says so.
+    const title = await page.eval(`document.querySelector('#pad button[data-command="A"]').title`);
+    check(title === "Move left (J, pad:dpleft)", `left's button says "${title}"`);
+    check((await page.eval(`document.getElementById("key-hint").textContent`)).startsWith("Keys: J left, D/\u2192 right"),
+          "the key hint does not follow the keys");
+    await page.eval(`document.querySelector('#pad button[data-command="A"]').click()`);
+    sameBytes(await logOfGame(page), logOfCommands("ADCA", "bound"), "the log with left on J");
+
+    // Kept in the browser: a reload starts with them.
+    const kept = await programKeys();
+    check(kept.includes("\nleft = J, pad:dpleft\n") && kept.includes("\nhold = Space, pad:x,"), `the keys in effect:\n${kept}`);
+    check(await page.eval(`localStorage.getItem("morvat-quob-keys")`) === kept, "localStorage does not hold the keys");
+    await page.reload();
+    await startGame(page);
+    check(await programKeys() === kept, "the keys after a reload are not the ones kept");
+    for (const key of ["j", "a"]) {
+      await page.key(key);
+    }
+    sameBytes(await logOfGame(page), logOfCommands("A", "reloaded"), "the log with left on J after a reload");
+
+    // Export is the keys file the desktop reads as the same table; a desktop file imported is
+    // the table the desktop reads from it; a bad one is refused; the export imported again is itself.
+    const exported = (await linkedBytes(page, "#keys-export")).toString("utf8");
+    check(exported === kept, `the export is not the keys in effect:\n${exported}`);
+    check(await page.eval(`document.getElementById("keys-export").download`) === "keys.conf", "the export's name");
+    check(desktopKeys(exported, "exported") === exported, "the desktop reads the export as another table");
+    await page.click("#keys-open");
+    await page.waitFor(`document.getElementById("keys-dialog").open`, 10000, "the Keys dialog again");
+    const importFile = async (name, text, event) => {
+      const file = join(scratch, name);
+      writeFileSync(file, text);
+      const before = await page.eval(`morvatState.${event} || 0`);
+      await page.chooseFiles("#keys-import", [file]);
+      await page.waitFor(`morvatState.${event} > ${before}`, 10000, `the import of ${name}`);
+    };
+    const desktopFile = '\ufeff# my keys\r\nhold = "pad:y" # comment\r\n\r\nsave =\r\nslot-0 = "#", Keypad 0\r\n';
+    await importFile("desktop.conf", desktopFile, "keysChanges");
+    check(await programKeys() === desktopKeys(desktopFile, "desktop"), `the desktop file imported:\n${await programKeys()}`);
+    check(JSON.stringify(await cells("save")) === '["none","none"]', `save has ${await cells("save")}`);
+    // A command with no key at all is off, its button too; hold's button, with a pad button
+    // only, presses that.
+    check(await page.eval(`document.querySelector('#pad button[data-command="I"]').disabled`),
+          "save's button works with save given no key");
+    await page.key("Escape");
+    await page.waitFor(`!document.getElementById("keys-dialog").open`, 10000, "the dialog closed");
+    const lines = await page.eval("morvatState.lines.length");
+    await page.eval(`document.getElementById("new-game").click()`);
+    await page.key("Enter");
+    await page.waitFor(`morvatState.lines.slice(${lines}).some((l) => l.startsWith('block_size=='))`, 30000, "a new game");
+    await page.eval(`for (const c of "CA") document.querySelector('#pad button[data-command="' + c + '"]').click()`);
+    sameBytes(await logOfGame(page), logOfCommands("CA", "pad-only"), "the log of hold's button on pad:y");
+    await page.click("#keys-open");
+    await page.waitFor(`document.getElementById("keys-dialog").open`, 10000, "the Keys dialog once more");
+    const before = await programKeys();
+    await importFile("bad.conf", "left = J\nright = Jj\n", "keysRefused");
+    check((await message()).includes('(line 2: unknown key "Jj")'), `the bad file: "${await message()}"`);
+    check(await programKeys() === before, "a bad file changed the keys");
+    await importFile("keys.conf", exported, "keysChanges");
+    check(await programKeys() === exported, "the export imported is not the same table");
+    // Reset: the game's own keys, and nothing kept.
+    await page.click("#keys-reset");
+    await page.waitFor(`document.getElementById("keys-message").textContent.startsWith("The game's own keys")`, 10000,
+                       "Reset");
+    check(await programKeys() === defaults, "Reset does not give the game's own keys");
+    check(await page.eval(`localStorage.getItem("morvat-quob-keys")`) === null, "Reset leaves keys kept");
+    check((await linkedBytes(page, "#keys-export")).toString("utf8") === defaults, "the export after Reset");
+    await expectNoErrors(page);
+    // Keys kept that the program cannot use: said on the page, and the game's own keys in effect.
+    await page.eval(`localStorage.setItem("morvat-quob-keys", "left = Jj\\n")`);
+    await page.reload();
+    await page.waitFor("morvatState.ready", 60000, "the game with bad keys kept");
+    const problems = await page.eval("morvatState.problems.join(' ')");
+    check(problems.includes('keys.conf, line 1: unknown key "Jj"'), `with bad keys kept the page says "${problems}"`);
+    check(await programKeys() === defaults, "bad keys kept do not leave the game's own");
+  } finally {
+    await browser.close();
+  }
+});
+
+// A "standard" gamepad of the Gamepad API, put in the page before its scripts: no pad at first;
+// testPad.connect() plugs it in (getGamepads has it, and gamepadconnected fires), and
+// testPad.set(button, pressed) moves a button, with a new timestamp as a browser gives.
+const fakeGamepad = `(() => {
+  const pad = { id: "Morvat test pad (STANDARD GAMEPAD Vendor: 0000 Product: 0000)", index: 0, connected: true,
+                mapping: "standard", timestamp: 1, axes: [0, 0, 0, 0],
+                buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  let pads = [];
+  Object.defineProperty(Navigator.prototype, "getGamepads", { value: () => pads, configurable: true });
+  window.testPad = {
+    connect() {
+      pads = [pad];
+      const event = new Event("gamepadconnected");
+      Object.defineProperty(event, "gamepad", { value: pad });
+      window.dispatchEvent(event);
+    },
+    set(button, pressed) {
+      pad.buttons[button] = { pressed, touched: pressed, value: pressed ? 1 : 0 };
+      pad.timestamp += 16;
+    },
+  };
+})()`;
+
+// The standard mapping's buttons, and what the game's own pad table gives them.
+const padButtons = { south: 0, east: 1, west: 2, north: 3, back: 8, start: 9, up: 12, down: 13, left: 14, right: 15 };
+
+// A press of the pad's button: held for a few of the program's frames, then let go for a few.
+async function padPress(page, button) {
+  for (const pressed of [true, false]) {
+    const frames = await page.eval("morvatState.frames");
+    await page.eval(`testPad.set(${button}, ${pressed})`);
+    await page.waitFor(`morvatState.frames >= ${frames + 3}`, 10000, `pad button ${button} ${pressed ? "down" : "up"}`);
+  }
+}
+
+test("a standard gamepad begins, moves, turns and holds as the keys do, and the Keys dialog gives it buttons", async (site) => {
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open("about:blank");
+    await page.send("Page.addScriptToEvaluateOnNewDocument", { source: fakeGamepad });
+    await page.goto(`${site}/index.html`);
+    await page.waitFor("morvatState.ready", 60000, "the game to start");
+    await page.eval("testPad.connect()");
+    await page.waitFor("morvatState.lines.some((l) => l.startsWith('Gamepad connected: '))", 10000,
+                       "SDL to open the pad as a game controller");
+    // In the Keys dialog the pad's north button is given to hold, in place of its pad buttons.
+    await page.click("#keys-open");
+    await page.waitFor(`document.getElementById("keys-dialog").open`, 10000, "the Keys dialog");
+    await page.click('#keys-rows button[data-keys-command="hold"]');
+    await padPress(page, padButtons.north);
+    await page.waitFor("morvatState.keysChanges === 1", 10000, "the north button for hold");
+    const hold = await page.eval(`[...document.querySelector('#keys-rows button[data-keys-command="hold"]')
+      .closest("tr").querySelectorAll("td")].map((td) => td.textContent).join(" | ")`);
+    check(hold === "C | pad:y", `hold has ${hold}`);
+    await page.key("Escape");
+    await page.waitFor(`!document.getElementById("keys-dialog").open`, 10000, "the dialog closed");
+    // Start on the title screen begins the game.
+    await padPress(page, padButtons.start);
+    await page.waitFor("morvatState.lines.some((l) => l.startsWith('block_size=='))", 10000, "Start to begin");
+    const { up, down, left, right, south, east, west, north } = padButtons;
+    const presses = [[right, "D"], [right, "D"], [left, "A"], [up, "W"], [south, "X"], [east, "Z"], [north, "C"],
+                     [west, ""], ...Array(22).fill([down, "S"]), [north, "C"]];
+    for (const [button] of presses) {
+      await padPress(page, button);
+    }
+    // Back ends the game (and with it the frames).
+    await page.eval(`testPad.set(${padButtons.back}, true)`);
+    await page.waitFor("morvatState.over", 10000, "Back to end the game");
+    sameBytes(await linkedBytes(page, "#download-log"), logOfCommands(presses.map(([, c]) => c).join(""), "pad"),
+              "the pad's log");
     await expectNoErrors(page);
   } finally {
     await browser.close();

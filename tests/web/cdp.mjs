@@ -233,6 +233,22 @@ export class Page {
     await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   }
 
+  // A click of the mouse's left button on the middle of the element `selector`.
+  async click(selector) {
+    const { x, y } = await this.centre(selector);
+    for (const type of ["mouseMoved", "mousePressed", "mouseReleased"]) {
+      await this.send("Input.dispatchMouseEvent", { type, x, y, button: "left", buttons: type === "mousePressed" ? 1 : 0,
+                                                    clickCount: type === "mouseMoved" ? 0 : 1 });
+    }
+  }
+
+  // Chooses the files at `paths` in the file field `selector`, as a person would in its dialog.
+  async chooseFiles(selector, paths) {
+    const { root } = await this.send("DOM.getDocument", { depth: 0 });
+    const { nodeId } = await this.send("DOM.querySelector", { nodeId: root.nodeId, selector });
+    await this.send("DOM.setFileInputFiles", { nodeId, files: paths });
+  }
+
   // The middle of the element `selector` in the viewport, scrolled into view first.
   async centre(selector) {
     return this.eval(`(() => { const e = document.querySelector(${JSON.stringify(selector)});
