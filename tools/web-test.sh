@@ -4,8 +4,8 @@
 #
 #   bash tools/web-test.sh [NAME_PART]    only the tests whose name holds NAME_PART
 #
-# The native build is the one tools/test.sh makes (build/, preset dev or ci); morvat-replay is
-# built there when it is missing.
+# The native build is the one tools/test.sh makes (build/, preset dev or ci); morvat-replay and
+# morvat-quob (whose keys the Keys dialog's test compares with) are built there when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib.sh
@@ -20,8 +20,8 @@ preset=dev
 if [ "${CI:-}" = true ]; then
   preset=ci
 fi
-if [ ! -x build/morvat-replay ]; then
+if [ ! -x build/morvat-replay ] || [ ! -x build/morvat-quob ]; then
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j2 --target morvat-replay
+  cmake --build --preset "$preset" -j2 --target morvat-replay morvat-quob
 fi
 node tests/web/browser_test.mjs build-web/site build/morvat-replay tests/data "${1:-}"

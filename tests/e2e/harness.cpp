@@ -1181,9 +1181,16 @@ bool GameProcess::wait_until(const std::function<bool(const Image&)>& pred, Ms t
     window(timeout);
     if (!wait_until(drawn, left()))
         return ::testing::AssertionFailure() << "the game's window stayed black for " << timeout.count() << " ms";
-    tap(XK_Return);
-    Rect r = window_rect();
-    return wait_for_pixel(430 * r.width / 1280, 300 * r.height / 720, kWallGrey, left());
+    // A window manager still settling a new window (a fullscreen one above all) can take the
+    // focus back between the harness's focus and its key, and the Enter goes elsewhere. Enter
+    // does nothing in the game itself, so it is pressed again until the playfield's wall shows.
+    for (;;) {
+        tap(XK_Return);
+        const Rect r = window_rect();
+        auto shown = wait_for_pixel(430 * r.width / 1280, 300 * r.height / 720, kWallGrey, std::min(left(), Ms(3000)));
+        if (shown || left() <= Ms(0))
+            return shown;
+    }
 }
 
 std::string run_tool(const std::filesystem::path& dir, const std::string& program, const std::vector<std::string>& args)
