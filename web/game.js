@@ -21,28 +21,25 @@
 
   // ------------------------------------------------------------ the keys of the commands
 
-  // Every command of the game's key table: its character (the button's data-command), its name in
-  // the keys file, the keys and pad buttons that give it as the keys file names them (the game's
-  // own until the program says which are in effect; a button presses the first), and its button.
-  // The key hint and the buttons are made from this one table.
+  // Every command of the game's key table: its character (the button's data-command), the keys
+  // and pad buttons that give it as the keys file names them (the game's own until the program
+  // says which are in effect; a button presses the first), and its button. The key hint and the
+  // buttons are made from this one table.
   const commands = [
-    { command: "A", keysName: "left", keys: ["A", "Left"], label: "\u2190", name: "Move left", main: true },
-    { command: "D", keysName: "right", keys: ["D", "Right"], label: "\u2192", name: "Move right", main: true },
-    { command: "W", keysName: "up", keys: ["W", "Up"], label: "\u2191", name: "Move up", main: true },
-    { command: "S", keysName: "down", keys: ["S", "Down"], label: "\u2193", name: "Move down, lock when blocked",
-      main: true },
-    { command: "Z", keysName: "turn-counter-clockwise", keys: ["Z"], label: "\u21ba", name: "Turn counter-clockwise",
-      main: true },
-    { command: "X", keysName: "turn-clockwise", keys: ["X"], label: "\u21bb", name: "Turn clockwise", main: true },
-    { command: "C", keysName: "hold", keys: ["C"], label: "Hold", name: "Hold", main: true },
-    ..."0123456789".split("").map((digit) => ({ command: digit, keysName: `slot-${digit}`, keys: [digit], label: digit,
-                                                name: `Slot ${digit}` })),
-    { command: "I", keysName: "save", keys: ["I"], label: "Save", name: "Save into the slot" },
-    { command: "P", keysName: "load", keys: ["P"], label: "Load", name: "Load from the slot" },
-    { command: "[", keysName: "loop-begin", keys: ["["], label: "[", name: "Marker: loop begins" },
-    { command: "]", keysName: "loop-end", keys: ["]"], label: "]", name: "Marker: loop ends" },
-    { command: "q", keysName: "filled", keys: ["Q"], label: "Filled", name: "Filled playfield" },
-    { command: "e", keysName: "outlined", keys: ["E"], label: "Outlined", name: "Outlined playfield" },
+    { command: "A", keys: ["A", "Left"], label: "\u2190", name: "Move left", main: true },
+    { command: "D", keys: ["D", "Right"], label: "\u2192", name: "Move right", main: true },
+    { command: "W", keys: ["W", "Up"], label: "\u2191", name: "Move up", main: true },
+    { command: "S", keys: ["S", "Down"], label: "\u2193", name: "Move down, lock when blocked", main: true },
+    { command: "Z", keys: ["Z"], label: "\u21ba", name: "Turn counter-clockwise", main: true },
+    { command: "X", keys: ["X"], label: "\u21bb", name: "Turn clockwise", main: true },
+    { command: "C", keys: ["C"], label: "Hold", name: "Hold", main: true },
+    ..."0123456789".split("").map((digit) => ({ command: digit, keys: [digit], label: digit, name: `Slot ${digit}` })),
+    { command: "I", keys: ["I"], label: "Save", name: "Save into the slot" },
+    { command: "P", keys: ["P"], label: "Load", name: "Load from the slot" },
+    { command: "[", keys: ["["], label: "[", name: "Marker: loop begins" },
+    { command: "]", keys: ["]"], label: "]", name: "Marker: loop ends" },
+    { command: "q", keys: ["Q"], label: "Filled", name: "Filled playfield" },
+    { command: "e", keys: ["E"], label: "Outlined", name: "Outlined playfield" },
   ];
   // The loops' own commands, which have no button: a tap on the picture is begin's key.
   const loopCommands = { "end-game": { keys: ["Escape"], pads: [] }, begin: { keys: ["Return"], pads: [] } };
@@ -64,10 +61,11 @@
     document.getElementById("key-hint").textContent = keyHint();
   }
 
-  // The keys in effect, from the program ([{command, keys, pads}] by the keys file's names).
+  // The keys in effect, from the program ([{command, character, keys, pads}]: the keys file's name
+  // of each command, and its character, "" for the loops' own).
   function followKeys(table) {
     for (const row of table) {
-      const button = commands.find((c) => c.keysName === row.command) || loopCommands[row.command];
+      const button = commands.find((c) => c.command === row.character) || loopCommands[row.command];
       if (button) {
         button.keys = row.keys;
         button.pads = row.pads;

@@ -47,7 +47,7 @@ const MorvatKeys = (() => {
   const call = (name, types = [], args = []) => window.Module.ccall(name, "string", types, args);
   const keysText = () => call("morvat_keys_text");
   const useKeysText = (text) => call("morvat_use_keys_text", ["string"], [text]);
-  // Every command in order, with its keys' and pad buttons' names: [{command, keys, pads}].
+  // Every command in order, with its keys' and pad buttons' names: [{command, character, keys, pads}].
   const table = () => JSON.parse(call("morvat_keys_json"));
 
   // ------------------------------------------------------------ the dialog

@@ -145,6 +145,11 @@ const char* command_name(int32_t command)
     return command >= 0 && command < command_count ? commands[command].name : nullptr;
 }
 
+char command_character(int32_t command)
+{
+    return command >= 0 && command < command_count ? commands[command].id : 0;
+}
+
 int32_t command_named(const char* name)
 {
     for (int32_t command = 0; command < command_count; command++) {

@@ -34,6 +34,9 @@ enum command_index : int32_t {
 const char* command_name(int32_t command);
 // The command named `name`, or -1.
 int32_t command_named(const char* name);
+// The character a command stores in move_id ('A' for left, '0' for slot-0), or 0 for the loops'
+// own commands (end-game, begin) and out of range.
+char command_character(int32_t command);
 
 // ---------------------------------------------------------------- the table
 

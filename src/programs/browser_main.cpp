@@ -22,6 +22,7 @@
 #include <cstring>
 #include <emscripten.h>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -91,6 +92,16 @@ void add_json_string(std::string* json, const std::string& text)
         }
     }
     *json += '"';
+}
+
+// Puts a keys file's text in effect when it is good; the keys stay as they were when it is not.
+keys_reading use_keys_text(std::string_view text)
+{
+    keys_reading reading = read_keys_text(text);
+    if (reading.line == 0) {
+        keys_in_effect = reading.table;
+    }
+    return reading;
 }
 
 // ---------------------------------------------------------------- the game
@@ -280,24 +291,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_bind_pressed_key(const char* 
     place = table.insert(place, {index, pressed.kind, pressed.code});
     table.erase(std::remove_if(std::next(place), table.end(), replaced), table.end());
     pressed = {};
-    keys_reading reading = read_keys_text(keys_text(table));
-    if (reading.line != 0) {
-        return for_page(reading.problem);
-    }
-    keys_in_effect = std::move(reading.table);
-    return for_page("");
+    const keys_reading reading = use_keys_text(keys_text(table));
+    return for_page(reading.line != 0 ? reading.problem : "");
 }
 
 // Puts the keys file's `text` in effect ("" gives the game's own keys): "" when it is, else the
 // line and its problem, and the keys stay as they were.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_use_keys_text(const char* text)
 {
-    keys_reading reading = read_keys_text(text);
-    if (reading.line != 0) {
-        return for_page("line " + std::to_string(reading.line) + ": " + reading.problem);
-    }
-    keys_in_effect = std::move(reading.table);
-    return for_page("");
+    const keys_reading reading = use_keys_text(text);
+    return for_page(reading.line != 0 ? "line " + std::to_string(reading.line) + ": " + reading.problem : "");
 }
 
 // The keys in effect as a keys file (what the page keeps and exports).
@@ -306,15 +309,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_keys_text()
     return for_page(keys_text(keys_in_effect));
 }
 
-// The keys in effect for the page's buttons, hint and dialog: every command in order with the
-// names of its keys and of its pad buttons,
-// [{"command":"up","keys":["W","Up"],"pads":["pad:dpup"]}, ...].
+// The keys in effect for the page's buttons, hint and dialog: every command in order with its
+// character ("" for the loops' own) and the names of its keys and of its pad buttons,
+// [{"command":"up","character":"W","keys":["W","Up"],"pads":["pad:dpup"]}, ...].
 extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_keys_json()
 {
     std::string json = "[";
     for (int32_t command = 0; command < command_count; command++) {
         json += command == 0 ? "{\"command\":" : ",{\"command\":";
         add_json_string(&json, command_name(command));
+        const char character = command_character(command);
+        json += ",\"character\":";
+        add_json_string(&json, std::string(character != 0 ? 1 : 0, character));
         for (const key_kind kind : {key_kind::keyboard, key_kind::pad}) {
             json += kind == key_kind::keyboard ? ",\"keys\":[" : "],\"pads\":[";
             const char* separator = "";
