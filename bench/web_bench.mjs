@@ -5,7 +5,7 @@
 // its mobile and desktop presets, and where the main thread's time went.
 //
 //   node bench/web_bench.mjs SITE_DIR LOG [ROUNDS] [LIGHTHOUSE]
-import { Browser } from "../tests/web/cdp.mjs";
+import { Browser, chromiumFlags } from "../tests/web/cdp.mjs";
 import { serveSite } from "../tests/web/serve.mjs";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
@@ -65,8 +65,7 @@ async function runLighthouse(page, preset) {
   try {
     const output = join(folder, "report.json");
     // Lighthouse's launcher gives the browser a fresh profile of its own.
-    const flags = ["--headless=new", "--no-sandbox", "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
-                   "--disable-background-networking", "--disable-component-update"];
+    const flags = chromiumFlags;
     await promisify(execFile)(lighthouse, [`${server.address}/${page}`, "--quiet", "--output=json", `--output-path=${output}`,
                               `--chrome-flags=${flags.join(" ")}`, ...(preset === "desktop" ? ["--preset=desktop"] : [])],
                               { env: { ...process.env, CHROME_PATH: "/usr/bin/chromium" }, maxBuffer: 1 << 26 });

@@ -15,7 +15,7 @@ import { serveSite } from "./serve.mjs";
 import { execFileSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { dirname, join, resolve } from "node:path";
 
 const [siteDir, replayBin, dataDir, only] = process.argv.slice(2);
 const axeScript = process.env.MORVAT_AXE;
@@ -198,7 +198,7 @@ function desktopKeys(text, name) {
     mkdirSync(join(config, "morvat-quob"), { recursive: true });
     writeFileSync(join(config, "morvat-quob", "keys.conf"), text);
   }
-  return execFileSync(join(dirname(replayBin), "morvat-quob"), ["-print-keys"], {
+  return execFileSync(resolve(dirname(replayBin), "morvat-quob"), ["-print-keys"], {
     encoding: "utf8", env: { ...process.env, XDG_CONFIG_HOME: config }, stdio: ["ignore", "pipe", "pipe"] });
 }
 
@@ -926,12 +926,20 @@ let failed = 0;
 const chosen = tests.filter((t) => !only || t.name.includes(only));
 for (const { name, body } of chosen) {
   const started = Date.now();
+  Browser.launched = [];
   try {
     await body(server.address);
     console.log(`ok - ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
   } catch (error) {
     failed++;
     console.log(`not ok - ${name}\n  ${error.stack || error}`);
+    // What chromium said, but for its complaints of a machine without D-Bus.
+    for (const { stderr } of Browser.launched) {
+      const said = stderr.split("\n").filter((line) => line.trim() && !line.includes("dbus/"));
+      if (said.length > 0) {
+        console.log(`  chromium said:\n    ${said.join("\n    ")}`);
+      }
+    }
   }
 }
 server.close();

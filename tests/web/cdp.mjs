@@ -6,23 +6,36 @@ import { rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-const baseFlags = [
-  "--headless=new", "--no-sandbox", "--use-gl=swiftshader", "--enable-unsafe-swiftshader",
+// Headless, WebGL from SwiftShader through ANGLE, Chromium's only software GL: asked for
+// otherwise (--use-gl=swiftshader), the GPU process fails its start several times over before
+// Chromium falls back, and a GPU process that goes mid-page takes the pages' WebGL with it.
+export const chromiumFlags = [
+  "--headless=new", "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+  // Chromium will not start as root with its sandbox; everyone else keeps it.
+  ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
   // Chromium's own connections would go to a closed network.
   "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
   "--disable-quic", "--no-default-browser-check", "--disable-default-apps",
+];
+
+const baseFlags = [
+  ...chromiumFlags,
   // Pages in other tabs keep their frames: two tabs play at once.
   "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
   "--disable-backgrounding-occluded-windows", "--window-size=1300,1100",
 ];
 
 export class Browser {
+  // Every browser launched, so that a failed test can show what its chromium said.
+  static launched = [];
+
   static async launch(extraFlags = []) {
     const profile = mkdtempSync(join(tmpdir(), "morvat-chromium-"));
     const child = spawn("chromium", [...baseFlags, ...extraFlags, `--user-data-dir=${profile}`,
                                       "--remote-debugging-pipe", "about:blank"],
                         { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], detached: true });
     const browser = new Browser(child, profile);
+    Browser.launched.push(browser);
     await browser.send("Target.setDiscoverTargets", { discover: true });
     return browser;
   }
@@ -35,7 +48,7 @@ export class Browser {
     this.sessions = new Map();
     this.stderr = "";
     this.exited = new Promise((resolve) => child.on("exit", resolve));
-    child.stderr.on("data", (d) => (this.stderr = (this.stderr + d).slice(-4000)));
+    child.stderr.on("data", (d) => (this.stderr = (this.stderr + d).slice(-65536)));
     let buffer = "";
     child.stdio[4].on("data", (data) => {
       buffer += data.toString("utf8");
