@@ -6,11 +6,12 @@ import { rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-// Headless, WebGL from SwiftShader through ANGLE, Chromium's only software GL: asked for
-// otherwise (--use-gl=swiftshader), the GPU process fails its start several times over before
-// Chromium falls back, and a GPU process that goes mid-page takes the pages' WebGL with it.
+// Headless and without a GPU: the pages composite in software, and WebGL comes from SwiftShader,
+// which Chromium gives a page only when asked. (Asked for as --use-gl=swiftshader, a name this
+// Chromium no longer knows, the GPU process failed its start seven times before Chromium fell
+// back to the same, and a page's WebGL context could be lost as it went.)
 export const chromiumFlags = [
-  "--headless=new", "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+  "--headless=new", "--disable-gpu", "--enable-unsafe-swiftshader",
   // Chromium will not start as root with its sandbox; everyone else keeps it.
   ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
   // Chromium's own connections would go to a closed network.
