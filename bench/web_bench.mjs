@@ -65,9 +65,8 @@ async function runLighthouse(page, preset) {
   try {
     const output = join(folder, "report.json");
     // Lighthouse's launcher gives the browser a fresh profile of its own.
-    const flags = chromiumFlags;
     await promisify(execFile)(lighthouse, [`${server.address}/${page}`, "--quiet", "--output=json", `--output-path=${output}`,
-                              `--chrome-flags=${flags.join(" ")}`, ...(preset === "desktop" ? ["--preset=desktop"] : [])],
+                              `--chrome-flags=${chromiumFlags.join(" ")}`, ...(preset === "desktop" ? ["--preset=desktop"] : [])],
                               { env: { ...process.env, CHROME_PATH: "/usr/bin/chromium" }, maxBuffer: 1 << 26 });
     return JSON.parse(readFileSync(output, "utf8"));
   } finally {
