@@ -1,8 +1,9 @@
 # Checks that every include in src/ follows the layers of what ships. Each folder of src/ is a
-# layer (the controls, src/input/keys.* and keys_*.*, are a layer of their own) and may include
-# only the layers its line names; only the layers marked SDL may include SDL's headers; and only
-# files whose name says "browser" may include <emscripten.h>. Tools that never ship (tools/),
-# tests and benchmarks sit above all of them and are not checked.
+# layer and may include only the layers its line names; only the layers marked SDL may include
+# SDL's headers; and only files whose name says "browser" may include <emscripten.h> or ask
+# whether they are built for a page (a page's variant of a file is its *_browser.cpp twin,
+# chosen by the build). Tools that never ship (tools/), tests and benchmarks sit above all of
+# them and are not checked.
 #
 #   cmake -DROOT=<source tree> -P cmake/check_layers.cmake
 cmake_minimum_required(VERSION 3.21)
@@ -13,15 +14,17 @@ endif()
 # layer     | SDL | may include
 set(layer_rules
   "game     | no  | game"
-  "input    | no  | input game"
+  "common   | no  | common"
+  "input    | no  | input common game"
   "draw     | yes | draw game"
-  "keys     | yes | keys input draw game"
-  "app      | yes | app keys input draw game"
-  "solve    | no  | solve input game"
-  "studio   | yes | studio solve input draw game"
-  "replay   | yes | replay studio solve app input draw game"
-  "view     | yes | view studio solve app input draw game"
-  "programs | yes | programs view replay studio solve app keys input draw game"
+  "platform | yes | platform draw game"
+  "controls | yes | controls platform input draw game"
+  "app      | yes | app controls platform input common draw game"
+  "solve    | no  | solve input common game"
+  "studio   | yes | studio solve input common draw game"
+  "replay   | yes | replay studio solve input common draw game"
+  "view     | yes | view studio solve platform input common draw game"
+  "programs | yes | programs view replay studio solve app controls platform input common draw game"
 )
 
 set(layers "")
@@ -37,11 +40,9 @@ endforeach()
 list(JOIN layers "|" layer_alternatives)
 list(JOIN layers ", " layer_list)
 
-# The layer of a path below src/ ("input/keys.h", "input/keys_text.cpp", "draw/font.cpp", ...).
+# The layer of a path below src/ ("controls/keys.h", "draw/font.cpp", ...): its folder.
 function(layer_of path out)
-  if(path MATCHES "^input/keys(_[a-z_]+)?\\.")
-    set(${out} keys PARENT_SCOPE)
-  elseif(path MATCHES "^(${layer_alternatives})/")
+  if(path MATCHES "^(${layer_alternatives})/")
     set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
   else()
     set(${out} "" PARENT_SCOPE)
@@ -57,6 +58,12 @@ foreach(source IN LISTS sources)
     continue()
   endif()
   get_filename_component(file_name "${source}" NAME)
+  if(NOT file_name MATCHES "browser")
+    file(STRINGS "${ROOT}/src/${source}" platform_tests REGEX "^[ \t]*#[ \t]*(if|ifdef|ifndef|elif).*(__EMSCRIPTEN__|_WIN32)")
+    if(platform_tests)
+      string(APPEND problems "src/${source}: asks which platform it is built for: put the page's variant in a *_browser.cpp twin\n")
+    endif()
+  endif()
   file(STRINGS "${ROOT}/src/${source}" includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS includes)
     if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")

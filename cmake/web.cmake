@@ -18,7 +18,7 @@ set(MORVAT_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 foreach(sized_library morvat_search morvat_log_index morvat_last_lock_cost morvat_studio morvat_viewer)
   target_compile_options(${sized_library} PRIVATE -Os)
 endforeach()
-set_source_files_properties(src/app/browser_frames.cpp PROPERTIES COMPILE_OPTIONS -Os)
+set_source_files_properties(src/platform/browser_frames.cpp PROPERTIES COMPILE_OPTIONS -Os)
 
 # What both programs are linked with. The font image comes with each program, in its own
 # directory at "/font" (a .data file beside it, which compresses to almost nothing); the
@@ -37,7 +37,7 @@ set(MORVAT_WEB_LINK_OPTIONS
 # One program for both pages: the game, and the viewer when its first argument is "-view".
 add_executable(morvat src/programs/browser_main.cpp)
 target_compile_options(morvat PRIVATE -Os)
-target_link_libraries(morvat PRIVATE morvat_viewer)
+target_link_libraries(morvat PRIVATE morvat_viewer morvat_shell)
 target_link_options(morvat PRIVATE ${MORVAT_WEB_LINK_OPTIONS})
 set_target_properties(morvat PROPERTIES
   SUFFIX ".js"

@@ -16,7 +16,7 @@
 // Prints one line: "bytes N recorded N score N lines N back_to_back N".
 #include "game/game.h"
 #include "input/input.h"
-#include "input/output_file.h"
+#include "common/output_file.h"
 #include "placer/placer.h"
 #include "solve/placements.h"
 

@@ -1,9 +1,9 @@
 // The command line: block modes, fullscreen, the frame rate, and the keys in effect.
 #include "app/app.h"
-#include "app/fps_option.h"
+#include "common/fps_option.h"
 #include "game/game.h"
-#include "input/keys_file.h"
-#include "input/keys_text.h"
+#include "controls/keys_file.h"
+#include "controls/keys_text.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,8 @@
 #include "game/game.h"
 #include "input/input.h"
 #include "input/journal.h"
-#include "input/keys.h"
+#include "controls/gamepads.h"
+#include "controls/keys.h"
 
 #include <cstdio>
 #include <ctime>
@@ -46,36 +47,6 @@ void note_elapsed_time()
 }
 
 } // namespace
-
-void start_frame_clock()
-{
-    frame_start_ticks = SDL_GetTicks();
-    frame_deadline_ticks = frame_start_ticks + static_cast<uint32_t>(frame_delay_ms);
-}
-
-void begin_frame()
-{
-    start_frame_clock();
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-}
-
-// The pacing is a busy wait on purpose: no sleep, the deadline fixed at the frame's start.
-void spin_until_deadline()
-{
-    while (!deadline_reached(frame_start_ticks, frame_deadline_ticks)) {
-        frame_start_ticks = SDL_GetTicks();
-    }
-}
-
-// A browser paces the frames itself and must get control back at once.
-void finish_frame()
-{
-    SDL_RenderPresent(renderer);
-    if (wait_in_frame) {
-        spin_until_deadline();
-    }
-}
 
 void set_up_game_loop()
 {

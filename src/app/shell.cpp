@@ -3,23 +3,15 @@
 #include "draw/draw.h"
 #include "input/input.h"
 #include "input/journal.h"
-#include "input/keys_file.h"
+#include "controls/gamepads.h"
+#include "controls/keys_file.h"
 
 #include <cstdio>
 #include <cstdlib>
-#ifndef _WIN32
 #include <signal.h>
-#endif
 
 uint32_t window_flags = 0;
-int32_t fps = default_fps;
-int32_t running = 1;
-SDL_Event event;
-int32_t frame_delay_ms;
-uint32_t frame_start_ticks;
-uint32_t frame_deadline_ticks;
 int32_t start_time;
-int32_t wait_in_frame = 1;
 char title_text[32];
 volatile std::sig_atomic_t caught_signal = 0;
 int32_t move_log_pending = 0;
@@ -27,11 +19,9 @@ int32_t move_log_pending = 0;
 void reset_shell_state()
 {
     window_flags = 0;
-    fps = default_fps;
-    running = 1;
     caught_signal = 0;
     move_log_pending = 0;
-    wait_in_frame = 1;
+    reset_platform_state();
     reset_drawing_state(); // the screen size comes from the command line
 }
 
@@ -54,23 +44,17 @@ struct stop_signal {
 const stop_signal stop_signals[] = {
     {SIGINT, "SIGINT", 1},
     {SIGTERM, "SIGTERM", 1},
-#ifndef _WIN32
     {SIGHUP, "SIGHUP", 0},
     {SIGQUIT, "SIGQUIT", 1},
-#endif
 };
 
 void catch_stop_signal(const stop_signal& stop)
 {
-#ifdef _WIN32
-    std::signal(stop.number, note_stop_signal);
-#else
     struct sigaction action {};
     action.sa_handler = note_stop_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | (stop.once ? SA_RESETHAND : 0);
     sigaction(stop.number, &action, nullptr);
-#endif
 }
 
 } // namespace
@@ -90,14 +74,12 @@ void catch_stop_signals()
     for (const stop_signal& stop : stop_signals) {
         catch_stop_signal(stop);
     }
-#ifndef _WIN32
     // A closed pipe on standard output (a pager quit, `| head`) must not end the game: the
     // messages are lost, printf reports the error, and the game plays on.
     std::signal(SIGPIPE, SIG_IGN);
     // A file size limit (ulimit -f) makes a write beyond it fail with EFBIG, reported as a full
     // disk is, instead of ending the game before it has said where its commands are.
     std::signal(SIGXFSZ, SIG_IGN);
-#endif
     // Otherwise SDL_Init installs its own handlers, which turn SIGINT and SIGTERM into SDL_QUIT:
     // that would start the game from the title screen instead of ending the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -126,13 +108,6 @@ int save_move_log()
 
 namespace {
 
-// Prints "<what> SDL_Error: <SDL's reason>".
-int fail_with_sdl_error(const char* what)
-{
-    std::printf("%s SDL_Error: %s\n", what, SDL_GetError());
-    return -1;
-}
-
 // The layout is worked out for screen_width x screen_height. A desktop-fullscreen window
 // of any other size shows that whole picture scaled to fit, with black bars where the
 // shapes differ, instead of a corner of it; at the layout's own size nothing changes.
@@ -158,29 +133,6 @@ int shut_down()
 }
 
 } // namespace
-
-int open_window(const char* title, int32_t width, int32_t height, uint32_t flags)
-{
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        return fail_with_sdl_error("SDL could not initialize!");
-    }
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (window == nullptr) {
-        return fail_with_sdl_error("Window could not be created!");
-    }
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
-        return fail_with_sdl_error("Renderer could not be created!");
-    }
-    return 0;
-}
-
-void close_window()
-{
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-}
 
 int start_program(int argc, char** argv, int* exit_status)
 {

@@ -2,7 +2,8 @@
 // keys file says otherwise; Start or Back on a pad) is released or the window closed.
 #include "app/app.h"
 #include "draw/draw.h"
-#include "input/keys.h"
+#include "controls/gamepads.h"
+#include "controls/keys.h"
 
 #include <cstdio>
 

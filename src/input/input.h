@@ -1,7 +1,7 @@
 // Commands and the move log's files, headless: the one table of what each command character
 // does, the replay of "imovelog.txt" and the writing of "omovelog.txt". Keys and replayed
 // bytes take one road: set move_id, then call the operation. (The keyboard's table, which
-// needs SDL, is in input/keys.h.)
+// needs SDL, is in controls/keys.h.)
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,7 @@ int write_move_log();
 int write_move_log_to(FILE* file);
 
 // Writes the move log to the file at `path`, whole or not at all: a temporary beside it is
-// renamed over it once whole (see input/output_file.h).
+// renamed over it once whole (see common/output_file.h).
 struct move_log_file_result {
     int created;        // 0 when the file could not be opened for writing
     int error;          // 0, or errno of the open or of what failed after it

@@ -2,7 +2,7 @@
 // written at exit. Both are plain bytes, one command character each.
 #include "input/input.h"
 #include "game/game.h"
-#include "input/output_file.h"
+#include "common/output_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -9,12 +9,12 @@
 // The same program is the viewer's (view.html gives "-view" first): one download, cached by the
 // browser for both pages, instead of two programs that are mostly the same drawing code.
 #include "app/app.h"
-#include "app/browser_frames.h"
+#include "platform/browser_frames.h"
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/journal.h"
-#include "input/keys.h"
-#include "input/keys_text.h"
+#include "controls/keys.h"
+#include "controls/keys_text.h"
 #include "view/viewer.h"
 
 #include <algorithm>

@@ -5,15 +5,15 @@
 //   morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]
 //                 [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE
 //
-// Every file it writes is written whole or not at all (input/output_file.h), and none may be
+// Every file it writes is written whole or not at all (common/output_file.h), and none may be
 // FILE itself.
 #include "replay/replay_tool.h"
-#include "app/fps_option.h"
+#include "common/fps_option.h"
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
-#include "input/output_file.h"
-#include "input/whole_number.h"
+#include "common/output_file.h"
+#include "common/whole_number.h"
 #include "solve/lock_costs.h"
 #include "solve/placements.h"
 #include "studio/game_colours.h"

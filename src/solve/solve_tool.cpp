@@ -8,8 +8,8 @@
 #include "solve/solve_tool.h"
 #include "game/game.h"
 #include "input/input.h"
-#include "input/output_file.h"
-#include "input/whole_number.h"
+#include "common/output_file.h"
+#include "common/whole_number.h"
 #include "solve/search.h"
 
 #include <algorithm>

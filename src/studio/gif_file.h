@@ -5,7 +5,7 @@
 // colour table of its own, which can hold 255 colours besides the transparent one.
 #pragma once
 
-#include "input/output_file.h"
+#include "common/output_file.h"
 
 #include <cstdint>
 #include <string>
@@ -30,7 +30,7 @@ struct gif_animation {
 // GIF delays are whole hundredths of a second: `milliseconds` rounded to the nearest, halves up.
 int32_t gif_delay_centiseconds(int32_t milliseconds);
 
-// Starts the file, whole or not at all (see input/output_file.h): a looping animation of width x height whose frames each stay
+// Starts the file, whole or not at all (see common/output_file.h): a looping animation of width x height whose frames each stay
 // `delay_centiseconds`. `colours` (0xRRGGBB, at most 255 distinct ones used) become the global
 // colour table: the colours most frames are made of. Returns "" or what failed.
 std::string open_gif_animation(gif_animation* gif, const char* path, int32_t width, int32_t height,

@@ -3,7 +3,7 @@
 #include "studio/png_file.h"
 
 #include "draw/screen.h"
-#include "input/output_file.h"
+#include "common/output_file.h"
 
 #include <cerrno>
 #include <csetjmp>

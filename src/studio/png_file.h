@@ -15,7 +15,7 @@ struct rgb_picture {
 
 // Writes `height` rows of `width` pixels, 0x??RRGGBB each (the top byte is ignored), whose
 // rows start `pitch` bytes apart, as an 8-bit RGB PNG, whole or not at all (see
-// input/output_file.h). Returns "" on success, else what failed (the file's name is the
+// common/output_file.h). Returns "" on success, else what failed (the file's name is the
 // caller's to add); an older file of that name is then as it was.
 std::string write_png_file(const char* path, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch);
 

@@ -3,6 +3,7 @@
 #include "game/game.h"
 #include "solve/search.h"
 #include "studio/log_index.h"
+#include "view/view_host.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -54,9 +55,7 @@ void open_branch(const std::string& answer)
     index_log();
     seek_log_position(from_position);
     told.opened(from_position);
-#ifdef __EMSCRIPTEN__
-    tell_page_of_branch(branch, from_position);
-#endif
+    tell_host_of_branch(branch, from_position);
 }
 
 void finish()

@@ -21,8 +21,3 @@ void find_perfect_clear_from(int64_t position, const clear_search_hooks& hooks);
 
 // Once a frame: searches on for a slice of the frame, and opens the answer when it is found.
 void go_on_finding_perfect_clear();
-
-#ifdef __EMSCRIPTEN__
-// In a page: the page learns the log shown now, for its links.
-void tell_page_of_branch(const std::string& log, int64_t position);
-#endif

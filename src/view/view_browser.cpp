@@ -1,5 +1,5 @@
 // The viewer in a page: what the page asks of it (where it stands, for the share link, and a
-// position to open at, the link's at=N), and B, which hands the position to the page.
+// position to open at, the link's at=N).
 #include "studio/log_index.h"
 #include "view/viewer.h"
 
@@ -27,9 +27,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* morvat_view_status()
 {
     return view_status_line();
 }
-
-EM_JS(void, play_on_in_page, (double position), {
-    if (Module.onPlayOn) {
-        Module.onPlayOn(position);
-    }
-});

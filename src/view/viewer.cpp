@@ -8,18 +8,16 @@
 // Position i is the first i bytes of FILE carried out, and the window shows what the game's
 // frame i + 1 shows while it replays FILE (see studio/position_picture.h).
 #include "view/viewer.h"
-#include "app/app.h"
-#include "app/fps_option.h"
-#ifdef __EMSCRIPTEN__
-#include "app/browser_frames.h"
-#endif
+#include "common/fps_option.h"
+#include "platform/platform.h"
 #include "draw/draw.h"
 #include "game/game.h"
-#include "input/output_file.h"
+#include "common/output_file.h"
 #include "studio/last_lock_cost.h"
 #include "studio/log_index.h"
 #include "studio/position_picture.h"
 #include "view/find_clear.h"
+#include "view/view_host.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -405,10 +403,9 @@ std::string game_command()
 // One already there is never replaced: the log goes to a new "playon-<position>.txt" instead.
 void write_play_on_log()
 {
-#ifdef __EMSCRIPTEN__
-    play_on_in_page(static_cast<double>(log_position));
-    return;
-#endif
+    if (host_plays_on(log_position)) {
+        return;
+    }
     const int64_t count = log_position;
     const std::string bytes = "the first " + std::to_string(count) + " bytes of \"" + log_path + "\"";
     std::string why;
@@ -583,12 +580,8 @@ void set_up_view_loop()
     running = 1;
 }
 
-void view_loop()
+void report_view_timing()
 {
-    set_up_view_loop();
-    while (running) {
-        run_view_frame();
-    }
     if (timing_asked) {
         std::printf("frames %" PRId64 ", worst frame work %" PRId64 " us\n", frames_shown, worst_frame_micros);
     }
@@ -681,13 +674,11 @@ int view_main(int argc, char** argv)
         return 1;
     }
     std::snprintf(bar_message, sizeof bar_message, "%s", click_hint);
-#ifdef __EMSCRIPTEN__
-    // The page keeps the viewer: no quitting, and main() returns into the page at once.
     set_up_view_loop();
-    run_browser_frames(run_view_frame);
-    return 0;
-#endif
-    view_loop();
+    if (!run_view_frames(run_view_frame)) {
+        return 0; // a page keeps the viewer, and main() returns into the page at once
+    }
+    report_view_timing();
     finish_position_pictures();
     close_window();
     return std::fflush(stdout) == 0 ? 0 : 1;

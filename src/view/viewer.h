@@ -12,9 +12,3 @@ int check_view_command_line(int argc, char** argv);
 
 // The bar's status line for the position shown: byte, piece, play and speed, the last lock's cost.
 const char* view_status_line();
-
-#ifdef __EMSCRIPTEN__
-// B in a page: the page opens the game replaying the log's first `position` bytes (a page has
-// no directory for the game to replay from).
-extern "C" void play_on_in_page(double position);
-#endif

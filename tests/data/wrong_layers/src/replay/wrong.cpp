@@ -1,4 +1,5 @@
-// The checker that reaches across into the viewer, and asks for the browser.
+// The checker that reaches across into the viewer, up into the shell, and asks for the browser.
 #include "replay/replay_tool.h"
 #include "view/viewer.h"
+#include "app/app.h"
 #include <emscripten.h>

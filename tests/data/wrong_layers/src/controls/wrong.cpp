@@ -1,0 +1,3 @@
+// The controls that reach up into the shell.
+#include "controls/keys.h"
+#include "app/app.h"

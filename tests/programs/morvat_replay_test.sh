@@ -1,0 +1,484 @@
+#!/usr/bin/env bash
+# morvat-replay's options on the recorded games of tests/data, without an X server:
+#   morvat_replay_test.sh MORVAT_REPLAY GROUP
+# GROUP is one of: pieces, at, usage, stderr, png, gif, files (each a ctest test of its own).
+set -uo pipefail
+replay=$(readlink -f "$1")
+group=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/test_lib.sh
+source "$here/../test_lib.sh"
+data="$here/../data"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+options_of() {  # the block option a recorded game was played with
+  local options="${1%.log}.options"
+  [ -f "$options" ] && cat "$options"
+}
+
+# Runs morvat-replay with stdout and stderr kept apart; sets $status, $out and $err.
+run() {
+  "$replay" "$@" >"$work/out" 2>"$work/err"
+  status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+expect_status() {  # expected status, then a description
+  [ "$status" -eq "$1" ] || fail "$2: exit status $status, expected $1 (stderr: $err)"
+}
+
+# True when process $1 runs the replay and sleeps in the open of a FIFO that has no writer yet.
+# The kernel names that wait wait_for_partner; where it names no waits, the same system call seen
+# unchanged five times over 100 ms is taken for it (a library's open is far shorter).
+blocked_opening_fifo() {
+  local pid=$1 wchan first
+  [ "$(readlink "/proc/$pid/exe")" = "$replay" ] || return 1
+  wchan=$(cat "/proc/$pid/wchan" 2>/dev/null) || return 1
+  [ "$wchan" = wait_for_partner ] && return 0
+  [ "$wchan" = 0 ] || return 1
+  first=$(cat "/proc/$pid/syscall" 2>/dev/null) || return 1
+  [[ "$first" =~ ^[0-9] ]] || return 1
+  for _ in 1 2 3 4; do
+    sleep 0.025
+    [ "$(cat "/proc/$pid/syscall" 2>/dev/null)" = "$first" ] || return 1
+  done
+}
+
+# The value of one line of the report ("score 800" -> 800).
+report_value() {
+  printf '%s\n' "$out" | awk -v key="$1" '$1 == key { print $2 }'
+}
+
+# Every lock of every recorded game: its line matches the report of a replay stopped right after
+# it, the locks are in order, and the last line agrees with the final report.
+check_pieces() {
+  for log in "$data"/*.log; do
+    local name options
+    name=$(basename "$log")
+    options=$(options_of "$log")
+    # shellcheck disable=SC2086
+    run $options -pieces "$log"
+    expect_status 0 "-pieces $name"
+    local header
+    header=$(head -n 1 "$work/out")
+    [ "$header" = "$(printf 'byte\tblock\trows\tscore\tlines\tcombo\tback_to_back\tused\tfewest')" ] ||
+      fail "$name: header is \"$header\""
+    tail -n +2 "$work/out" >"$work/pieces"
+    local locks previous=-1
+    locks=$(wc -l <"$work/pieces")
+    [ "$locks" -gt 0 ] || fail "$name: no locks listed"
+    while IFS=$'\t' read -r byte letter rows score lines combo b2b used fewest; do
+      [ "$fewest" -ge 1 ] && [ "$fewest" -le "$used" ] || fail "$name: lock at byte $byte used $used, fewest $fewest"
+      [ "$byte" -gt "$previous" ] || fail "$name: lock at byte $byte does not follow $previous"
+      previous=$byte
+      [[ "$letter" =~ ^[ITZJOLS]$ ]] || fail "$name: block \"$letter\" at byte $byte"
+      [ "$(head -c $((byte + 1)) "$log" | tail -c 1)" = S ] || fail "$name: byte $byte is no S"
+      # shellcheck disable=SC2086
+      run $options -at $((byte + 1)) "$log"
+      [ "$(report_value score)" = "$score" ] && [ "$(report_value lines)" = "$lines" ] &&
+        [ "$(report_value combo)" = "$combo" ] && [ "$(report_value back_to_back)" = "$b2b" ] ||
+        fail "$name: lock at byte $byte says $score/$lines/$combo/$b2b, the replay stopped there $(report_value score)/$(report_value lines)/$(report_value combo)/$(report_value back_to_back)"
+    done <"$work/pieces"
+    # The rows cleared by each lock add up to the lines of the final report.
+    local rows_sum
+    rows_sum=$(awk -F'\t' '{ s += $3 } END { print s + 0 }' "$work/pieces")
+    [ "$rows_sum" = "$(awk '$1 == "lines" { print $2 }' "${log%.log}.expected")" ] ||
+      fail "$name: the rows column adds up to $rows_sum"
+  done
+  # A game worked out by hand: three locks, the third (a J) clears a row for 100 points.
+  run -pieces "$data/holds_and_clear.log"
+  # Each block came straight to its place: the I from the exchange that brought it back (3 left,
+  # 18 down, the lock), the T from its hold (1 right), the J 4 right.
+  [ "$out" = "$(printf 'byte\tblock\trows\tscore\tlines\tcombo\tback_to_back\tused\tfewest\n24\tI\t0\t0\t0\t0\t0\t22\t22\n45\tT\t0\t0\t0\t0\t0\t20\t20\n68\tJ\t1\t100\t1\t1\t0\t23\t23')" ] ||
+    fail "holds_and_clear -pieces:
+$out"
+  # Wasted commands count in used: an I moved right and back, turned and back,
+  # and left 3 columns (4 more A blocked), up one row: 28 used, 22 fewest; blocked moves and bytes
+  # that are no command do not count; a hold
+  # brings the T in fresh, so the I's moves before it are not the T's.
+  printf 'DAXZAAAAAAAWq%s' "$(printf 'S%.0s' $(seq 20))" >"$work/wasted.log"
+  printf 'SSCSSSSSSSSSSSSSSSSSSS' >"$work/held.log"
+  run -pieces "$work/wasted.log"
+  [ "$(printf '%s\n' "$out" | tail -n 1 | cut -f 8,9)" = "$(printf '28\t22')" ] || fail "wasted.log -pieces: $out"
+  run -pieces "$work/held.log"
+  [ "$(printf '%s\n' "$out" | tail -n 1 | cut -f 2,8,9)" = "$(printf 'T\t19\t19')" ] || fail "held.log -pieces: $out"
+  # Turned singles of the long bar: the back-to-back bonus grows, then a plain single resets it.
+  run -longboi -pieces "$data/longboi_spin_singles.log"
+  [ "$(printf '%s\n' "$out" | awk -F'\t' 'NR > 1 && $3 > 0 { printf "%s/%s ", $4, $7 }')" = "800/1 2000/2 3200/3 3300/0 " ] ||
+    fail "longboi_spin_singles clears: $out"
+}
+
+# -at N stops after N bytes: 0 is the start, the file's length the whole game; the log written
+# with -o holds what the first N bytes recorded.
+check_at() {
+  local log="$data/holds_and_clear.log" length
+  length=$(wc -c <"$log")
+  run -at 0 "$log"
+  expect_status 0 "-at 0"
+  [ "$(report_value score) $(report_value move_count) $(report_value this) $(report_value hold)" = "0 0 I -" ] ||
+    fail "-at 0 report: $out"
+  run -at "$length" "$log"
+  expect_status 0 "-at $length"
+  [ "$out" = "$(cat "${log%.log}.expected")" ] || fail "-at the file's length differs from the whole replay"
+  run -at 30 -o "$work/first30.txt" "$log"
+  expect_status 0 "-at 30 -o"
+  cmp -s "$work/first30.txt" <(head -c 30 "$log") || fail "-at 30 -o did not write the first 30 bytes"
+  [ "$(report_value move_count)" = 30 ] || fail "-at 30 move_count $(report_value move_count)"
+  # A pipe's length is only known at its end: the same refusal, then.
+  status=0
+  head -c 20 "$log" | "$replay" -at 21 /dev/stdin >"$work/out" 2>"$work/err" || status=$?
+  err=$(cat "$work/err")
+  expect_status 2 "-at beyond the end of a pipe"
+  grep -q "has 20 bytes" "$work/err" || fail "-at beyond a pipe's end: $err"
+}
+
+# Usage errors: exit status 2, the reason on stderr, nothing on stdout and no file written.
+check_usage() {
+  local log="$data/holds_and_clear.log" length
+  length=$(wc -c <"$log")
+  local -a cases=(
+    "-at $((length + 1)) $log|beyond the end"
+    "-at -1 $log|-at needs a number of bytes"
+    "-at 1x $log|-at needs a number of bytes"
+    "-at 99999999999999999999 $log|-at needs a number of bytes"
+    "$log -at|-at needs a number of bytes"
+    "-png|-png needs a file name"
+    "-gif|-gif needs a file name"
+    "-delay 9 $log|-delay needs milliseconds from 10 to 655350"
+    "-delay 655351 $log|-delay needs milliseconds"
+    "-delay fast $log|-delay needs milliseconds"
+    "-fps=0 $log|fps value \"0\" refused"
+    "-fps=-30 $log|fps value \"-30\" refused"
+    "-fps=2147483648 $log|fps value \"2147483648\" refused"
+    "-fps $log|unknown option \"-fps\""
+    "-Pieces $log|unknown option"
+    "$log -delay|-delay needs milliseconds"
+    "$log -o|-o needs a file name"
+  )
+  for case in "${cases[@]}"; do
+    local args=${case%%|*} message=${case#*|}
+    # shellcheck disable=SC2086
+    (cd "$work" && "$replay" -png refused.png $args >"$work/out" 2>"$work/err")
+    status=$?
+    err=$(cat "$work/err")
+    expect_status 2 "morvat-replay $args"
+    grep -qF -- "$message" "$work/err" || fail "morvat-replay $args: stderr lacks \"$message\": $err"
+    [ ! -s "$work/out" ] || fail "morvat-replay $args printed on stdout: $(cat "$work/out")"
+    [ ! -e "$work/refused.png" ] || fail "morvat-replay $args wrote a picture"
+  done
+  # What the game reads as a number is read the same way: "-fps=12abc" is 12, "-fps=" and
+  # "-fps=abc" leave the rate alone.
+  for fps in 12abc "" abc; do
+    run "-fps=$fps" "$log"
+    expect_status 0 "-fps=$fps"
+  done
+}
+
+# The report that cannot be written is an error; the rules' notices never reach stdout.
+check_stderr() {
+  local log="$data/holds_and_clear.log"
+  "$replay" "$log" >/dev/full 2>"$work/err"
+  status=$?
+  err=$(cat "$work/err")
+  expect_status 1 "report to /dev/full"
+  grep -q "cannot write the report" "$work/err" || fail "report to /dev/full: stderr \"$err\""
+  "$replay" -pieces "$log" >/dev/full 2>"$work/err"
+  status=$?
+  expect_status 1 "-pieces to /dev/full"
+
+  # A log longer than the move log's first page, with no memory for a second one: the notice
+  # goes to stderr, the report (of the commands that were recorded) to stdout. The memory limit
+  # is the program's own size, measured while it waits for its input, plus 8 MiB: less than a
+  # page of 16 MiB. AddressSanitizer's own allocator cannot live under such a limit.
+  if grep -q __asan_init "$replay"; then
+    echo "SKIPPED under AddressSanitizer: the replay with a memory limit"
+    return
+  fi
+  mkfifo "$work/fifo"
+  "$replay" "$work/fifo" >/dev/null 2>&1 &
+  local waiting=$! size_kb=""
+  # Measured only once the program is blocked opening its input: by then the dynamic loader has
+  # mapped every shared library, which an earlier reading may miss.
+  if wait_for_state 30 blocked_opening_fifo "$waiting"; then
+    size_kb=$(awk '/^VmSize:/ { print $2 }' "/proc/$waiting/status" 2>/dev/null)
+  fi
+  exec 3>"$work/fifo"
+  exec 3>&-
+  wait "$waiting"
+  [ -n "$size_kb" ] || { fail "could not measure the program's size"; return; }
+  head -c 16777300 /dev/zero | tr '\0' '[' >"$work/long.log"
+  status=0
+  (ulimit -v $((size_kb + 8192)) && exec "$replay" "$work/long.log") >"$work/out" 2>"$work/err" || status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+  expect_status 0 "replay beyond the first page without memory"
+  grep -q "^Move log full (out of memory): commands from number 16777217 on are not recorded.$" "$work/err" ||
+    fail "the notice is not on stderr: \"$err\""
+  grep -q "Move log full" "$work/out" && fail "the notice is on stdout"
+  [ "$(head -n 1 "$work/out")" = "score 0" ] || fail "the report does not come first on stdout: $(head -n 2 "$work/out")"
+  [ "$(report_value move_count)" = 16777216 ] || fail "move_count $(report_value move_count)"
+
+  # The log it would write with -o lacks the commands that were not recorded, so it would not
+  # replay the game: it is not written, the older file stays, and the status says so.
+  printf 'the older log' >"$work/older.log"
+  status=0
+  (ulimit -v $((size_kb + 8192)) && exec "$replay" -o "$work/older.log" "$work/long.log") >"$work/out" 2>"$work/err" ||
+    status=$?
+  err=$(cat "$work/err")
+  expect_status 1 "-o of a replay whose move log lost commands"
+  grep -q "\"$work/older.log\" not written: the move log lost commands" "$work/err" || fail "-o without memory: \"$err\""
+  [ "$(cat "$work/older.log")" = "the older log" ] || fail "-o without memory changed the older file"
+}
+
+# PNGs are drawn with no display at all, at either size, and their errors are reported.
+check_png() {
+  local log="$data/default_seed9_generated.log"
+  (cd "$work" && env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY "$replay" -png end.png "$log" >"$work/out" 2>"$work/err")
+  status=$?
+  err=$(cat "$work/err")
+  expect_status 0 "-png without a display"
+  [ "$(cat "$work/out")" = "$(cat "${log%.log}.expected")" ] || fail "-png changed the report"
+  /usr/bin/python3 - "$work/end.png" <<'PY' || fail "end.png is not the 1280x720 picture expected"
+import sys
+from PIL import Image
+picture = Image.open(sys.argv[1]).convert("RGB")
+assert picture.size == (1280, 720), picture.size
+# The walls, the square's centre and an empty cell, as the game draws them.
+assert picture.getpixel((430, 300)) == (128, 128, 128)
+assert picture.getpixel((220, 562)) == (255, 255, 255)
+assert picture.getpixel((478, 18)) == (0, 0, 0)
+PY
+  env -u DISPLAY "$replay" -fullscreen -at 100 -png "$work/full.png" "$log" >/dev/null 2>&1 ||
+    fail "-fullscreen -png failed"
+  /usr/bin/python3 -c "
+import sys
+from PIL import Image
+picture = Image.open('$work/full.png').convert('RGB')
+assert picture.size == (1920, 1080), picture.size
+assert picture.getpixel((660, 500)) == (128, 128, 128)
+" || fail "full.png is not a 1920x1080 picture of the game"
+  local -a cases=("$work/no/such/dir/x.png|cannot create it" "/dev/full|cannot write it")
+  for case in "${cases[@]}"; do
+    run -png "${case%%|*}" "$log"
+    expect_status 1 "-png ${case%%|*}"
+    grep -qF "${case#*|}" "$work/err" || fail "-png ${case%%|*}: stderr \"$err\""
+  done
+  local -a gif_cases=("$work/no/such/dir/x.gif|cannot create it" "/dev/full|cannot write")
+  for case in "${gif_cases[@]}"; do
+    run -gif "${case%%|*}" "$log"
+    expect_status 1 "-gif ${case%%|*}"
+    grep -qF "${case#*|}" "$work/err" || fail "-gif ${case%%|*}: stderr \"$err\""
+  done
+}
+
+# A GIF has a frame at the start, one after every lock and one at the end, each equal to the PNG
+# of the same position, decoded by Pillow.
+check_gif() {
+  local -a games=("holds_and_clear.log|" "longboi_four_rows.log|-fullscreen" "default_seed9_generated.log|-delay 333")
+  for game in "${games[@]}"; do
+    local log="$data/${game%%|*}" extra=${game#*|} options length delay=500
+    options=$(options_of "$log")
+    length=$(wc -c <"$log")
+    [[ "$extra" == "-delay 333" ]] && delay=330
+    local -a positions=(0)
+    # shellcheck disable=SC2086
+    "$replay" $options -pieces "$log" 2>/dev/null | awk -F'\t' 'NR > 1 { print $1 + 1 }' >"$work/locks"
+    mapfile -t -O 1 positions <"$work/locks"
+    [ "${positions[${#positions[@]} - 1]}" = "$length" ] || positions+=("$length")
+    local -a pngs=()
+    for p in "${positions[@]}"; do
+      # shellcheck disable=SC2086
+      "$replay" $options $extra -at "$p" -png "$work/at$p.png" "$log" >/dev/null 2>&1 || fail "-at $p -png failed"
+      pngs+=("$work/at$p.png")
+    done
+    # shellcheck disable=SC2086
+    run $options $extra -gif "$work/game.gif" "$log"
+    expect_status 0 "-gif ${game%%|*}"
+    [ "$out" = "$(cat "${log%.log}.expected")" ] || fail "-gif changed the report"
+    /usr/bin/python3 "$here/check_gif.py" "$work/game.gif" "$delay" "${pngs[@]}" || fail "${game%%|*}: GIF and PNGs differ"
+  done
+  # Stopped early, the GIF ends at the stop.
+  local log="$data/holds_and_clear.log"
+  "$replay" -at 50 -gif "$work/part.gif" "$log" >/dev/null 2>&1 || fail "-at 50 -gif failed"
+  "$replay" -at 0 -png "$work/p0.png" "$log" >/dev/null 2>&1
+  "$replay" -at 25 -png "$work/p25.png" "$log" >/dev/null 2>&1
+  "$replay" -at 46 -png "$work/p46.png" "$log" >/dev/null 2>&1
+  "$replay" -at 50 -png "$work/p50.png" "$log" >/dev/null 2>&1
+  /usr/bin/python3 "$here/check_gif.py" "$work/part.gif" 500 "$work/p0.png" "$work/p25.png" "$work/p46.png" \
+    "$work/p50.png" || fail "-at 50 -gif"
+  # -every 2: the start, the second lock (of three) and the end.
+  "$replay" -every 2 -gif "$work/every.gif" "$log" >/dev/null 2>&1 || fail "-every 2 -gif failed"
+  "$replay" -png "$work/p70.png" "$log" >/dev/null 2>&1
+  /usr/bin/python3 "$here/check_gif.py" "$work/every.gif" 500 "$work/p0.png" "$work/p46.png" "$work/p70.png" ||
+    fail "-every 2 -gif"
+
+  # On a terminal the GIF shows how far it has come on stderr, and ends at 100%; elsewhere
+  # stderr has no such line (the runs above).
+  printf 'S%.0s' $(seq 400) >"$work/s400.log"
+  script -qec "'$replay' -gif '$work/tty.gif' '$work/s400.log' >/dev/null" "$work/typescript" >/dev/null ||
+    fail "-gif on a terminal failed: $(cat "$work/typescript")"
+  grep -qF "morvat-replay: -gif: byte 400 of 400 (100%), " "$work/typescript" ||
+    fail "-gif on a terminal showed no progress: $(cat "$work/typescript")"
+}
+
+# The names in a directory, one line: no temporary may be left beside an output.
+names_in() {
+  (cd "$1" && ls -A | tr '\n' ' ')
+}
+
+# Outputs that are FILE itself, by any name: refused as usage errors before anything is written.
+check_same_file() {
+  local log="$work/same.log"
+  cp "$data/holds_and_clear.log" "$log"
+  ln "$log" "$work/other-name.log"
+  local -a cases=("-o $log" "-png $log" "-gif $log" "-gif $work/other-name.log" "-o $work/./same.log")
+  for case in "${cases[@]}"; do
+    # shellcheck disable=SC2086
+    run $case "$log"
+    expect_status 2 "$case FILE"
+    grep -qF "is the same file as FILE" "$work/err" || fail "$case FILE: stderr \"$err\""
+    cmp -s "$log" "$data/holds_and_clear.log" || fail "$case FILE changed FILE"
+  done
+}
+
+# A disk that fills up, made by a file size limit (which runs everywhere): -o, -png and -gif
+# fail with status 1, say why, and leave the older file as it was and nothing beside it.
+check_file_size_limit() {
+  local out="$work/limited"
+  mkdir "$out"
+  printf 'S%.0s' $(seq 2000) >"$work/s2000.log"
+  local -a cases=("-o old.log 1000 $work/s2000.log" "-png old.png 10000 $data/holds_and_clear.log"
+    "-gif old.gif 10000 $data/holds_and_clear.log")
+  for case in "${cases[@]}"; do
+    local option name limit input
+    read -r option name limit input <<<"$case"
+    printf 'the older %s' "$name" >"$out/$name"
+    status=0
+    prlimit --fsize="$limit" "$replay" "$option" "$out/$name" "$input" >/dev/null 2>"$work/err" || status=$?
+    err=$(cat "$work/err")
+    expect_status 1 "$option $name beyond the file size limit"
+    grep -qF "File too large" "$work/err" || fail "$option beyond the limit: stderr \"$err\""
+    [ "$(cat "$out/$name")" = "the older $name" ] || fail "$option beyond the limit changed the older file"
+    [ "$(names_in "$out")" = "$name " ] || fail "$option beyond the limit left $(names_in "$out")"
+    rm -f "$out/$name"
+  done
+}
+
+# The same on a real full disk: a small tmpfs in a mount namespace of its own, where the machine
+# allows one (the checks run inside it, since its files go with it).
+check_full_tmpfs() {
+  local -a namespace=()
+  if unshare -m true 2>/dev/null; then
+    namespace=(unshare -m)
+  elif unshare -rm true 2>/dev/null; then
+    namespace=(unshare -rm)
+  else
+    echo "SKIPPED: no mount namespace for a small tmpfs here (the file size limit covers the same faults)"
+    return
+  fi
+  mkdir "$work/disk"
+  "${namespace[@]}" bash -s "$replay" "$data/default_seed9_generated.log" "$work/disk" >"$work/tmpfs.out" 2>&1 <<'INSIDE'
+replay=$1 log=$2 disk=$3
+if ! mount -t tmpfs -o size=256k tmpfs "$disk"; then
+  echo "SKIPPED: no tmpfs can be mounted here"
+  exit 0
+fi
+cd "$disk" || exit 1
+for name in old.png old.gif old.log; do printf 'the older %s' "$name" >"$name"; done
+head -c 1000000 /dev/zero >filler 2>/dev/null # fills the disk
+for case in "-png old.png" "-gif old.gif" "-o old.log"; do
+  set -- $case
+  status=0
+  "$replay" "$1" "$2" "$log" >/dev/null 2>../tmpfs.err || status=$? # not on the full disk
+  [ "$status" -eq 1 ] || echo "FAIL: $case on a full disk: status $status"
+  grep -q "No space left on device" ../tmpfs.err || echo "FAIL: $case on a full disk: $(cat ../tmpfs.err)"
+  [ "$(cat "$2")" = "the older $2" ] || echo "FAIL: $case on a full disk changed the older file"
+done
+[ "$(ls -A | tr '\n' ' ')" = "filler old.gif old.log old.png " ] || echo "FAIL: left behind: $(ls -A)"
+echo "tmpfs checks done"
+INSIDE
+  cat "$work/tmpfs.out"
+  grep -q "^SKIPPED" "$work/tmpfs.out" && return
+  grep -q "^tmpfs checks done$" "$work/tmpfs.out" || fail "the tmpfs checks did not run"
+  while IFS= read -r line; do fail "${line#FAIL: }"; done < <(grep '^FAIL: ' "$work/tmpfs.out")
+}
+
+# A GIF interrupted part way: the older file stays, no temporary is left, and the program ends
+# as the signal ends it.
+check_interrupted_gif() {
+  local out="$work/interrupted"
+  mkdir "$out"
+  printf 'S%.0s' $(seq 2000) >"$work/long.log" # about 1,900 locks: a GIF that takes a while
+  printf 'the older gif' >"$out/game.gif"
+  # A background job of a script starts with SIGINT ignored; env gives it its default back.
+  env --default-signal=INT "$replay" -gif "$out/game.gif" "$work/long.log" >/dev/null 2>&1 &
+  local pid=$!
+  temporary_has_frames() { [ -n "$(find "$out" -name '.game.gif.*' -size +100k)" ]; }
+  wait_for_state 60 temporary_has_frames || fail "no temporary GIF grew beside game.gif"
+  kill -INT "$pid"
+  status=0
+  wait "$pid" || status=$?
+  expect_status 130 "-gif interrupted by SIGINT"
+  [ "$(cat "$out/game.gif")" = "the older gif" ] || fail "the interrupted GIF replaced the older one"
+  [ "$(names_in "$out")" = "game.gif " ] || fail "the interrupted GIF left $(names_in "$out")"
+}
+
+# The tools print only their own lines: a block spawned onto the stack says "Error: Block in
+# Way" in the game, never in the report, the lock table or the pictures' runs.
+check_only_own_lines() {
+  printf 'S%.0s' $(seq 300) >"$work/topped.log" # tops out after about 60 locks
+  run -pieces -gif "$work/topped.gif" "$work/topped.log"
+  expect_status 0 "-pieces -gif of a topped-out stack"
+  [ "$(printf '%s\n' "$out" | tail -n +2 | grep -vc '^[0-9]')" -eq 0 ] ||
+    fail "-pieces -gif printed other lines: $(printf '%s\n' "$out" | grep -v '^[0-9]' | sort | uniq -c)"
+  run -png "$work/topped.png" "$work/topped.log"
+  expect_status 0 "-png of a topped-out stack"
+  [ "$(printf '%s\n' "$out" | wc -l)" -eq 27 ] || fail "the report has other lines: $(printf '%s\n' "$out" | sort | uniq -c)"
+  [ "$(grep -vc -e '^Loading font: ' -e '^texture width==' -e '^Size of loaded font' "$work/err")" -eq 0 ] ||
+    fail "stderr holds more than the font's lines: $err"
+}
+
+# A log no move log can be is refused before a byte is carried out.
+check_too_long() {
+  truncate -s 2147483648 "$work/huge.log"
+  run "$work/huge.log"
+  expect_status 1 "a log of 2^31 bytes"
+  grep -qF "is longer than a move log can be (2147483647 bytes)" "$work/err" || fail "huge log: stderr \"$err\""
+  [ -z "$out" ] || fail "huge log: stdout \"$out\""
+}
+
+check_files() {
+  check_same_file
+  check_file_size_limit
+  check_full_tmpfs
+  check_interrupted_gif
+  check_only_own_lines
+  check_too_long
+}
+
+case "$group" in
+pieces) check_pieces ;;
+at) check_at ;;
+usage) check_usage ;;
+stderr) check_stderr ;;
+png) check_png ;;
+gif) check_gif ;;
+files) check_files ;;
+*)
+  echo "unknown group $group"
+  exit 2
+  ;;
+esac
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "$group: all as expected"
