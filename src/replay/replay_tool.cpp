@@ -8,12 +8,11 @@
 // Every file it writes is written whole or not at all (common/output_file.h), and none may be
 // FILE itself.
 #include "replay/replay_tool.h"
-#include "common/fps_option.h"
+#include "common/option_reader.h"
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
 #include "common/output_file.h"
-#include "common/whole_number.h"
 #include "solve/lock_costs.h"
 #include "solve/placements.h"
 #include "studio/game_colours.h"
@@ -51,118 +50,58 @@ struct options {
     int32_t fps = default_picture_fps;
 };
 
-constexpr const char* usage_text =
+constexpr tool_usage replay_usage = {
+    "morvat-replay",
     "usage: morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]\n"
-    "                     [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE\n";
+    "                     [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE\n"};
 
-int usage(const char* problem)
+int usage(const std::string& problem)
 {
-    std::fprintf(stderr, "morvat-replay: %s\n%s", problem, usage_text);
-    return 2;
+    return usage_error(replay_usage, problem);
 }
 
-// The option's value, the next argument; nullptr (after the usage message) when there is none.
-const char* option_value(int argc, char** argv, int* i, int* status, const char* what = "a file name")
+// One of the tool's own options, read into *chosen; false when `argument` is none of them.
+bool read_replay_option(option_reader* reader, const char* argument, options* chosen)
 {
-    if (*i + 1 >= argc) {
-        const std::string problem = std::string(argv[*i]) + " needs " + what;
-        *status = usage(problem.c_str());
-        return nullptr;
-    }
-    *i += 1;
-    return argv[*i];
-}
-
-// -fps=N is read as the game reads it: what the game refuses is a usage error here, and
-// what leaves the game's rate alone ("-fps=", "-fps=abc") leaves the default.
-int read_fps_option(const char* argument, options* chosen)
-{
-    int32_t value = 0;
-    if (read_fps_value(argument + 5, &value) == fps_reading::out_of_range) {
-        const std::string problem =
-            std::string("fps value \"") + (argument + 5) + "\" refused: it must be a whole number from 1 to 2147483647";
-        return usage(problem.c_str());
-    }
-    if (value != 0) {
-        chosen->fps = value;
-    }
-    return 0;
-}
-
-// The options that take a value; returns 0 when `argument` was none of them or was read.
-int read_valued_option(int argc, char** argv, int* i, options* chosen, bool* known)
-{
-    const char* argument = argv[*i];
-    *known = true;
-    int status = 0;
+    long long delay_ms = 0;
     if (std::strcmp(argument, "-o") == 0) {
-        chosen->output = option_value(argc, argv, i, &status);
+        chosen->output = option_value(reader, "a file name");
     } else if (std::strcmp(argument, "-png") == 0) {
-        chosen->png = option_value(argc, argv, i, &status);
+        chosen->png = option_value(reader, "a file name");
     } else if (std::strcmp(argument, "-gif") == 0) {
-        chosen->gif = option_value(argc, argv, i, &status);
+        chosen->gif = option_value(reader, "a file name");
     } else if (std::strcmp(argument, "-at") == 0) {
-        const char* text = option_value(argc, argv, i, &status, "a number of bytes");
-        if (text != nullptr && !read_whole_number(text, &chosen->stop_at)) {
-            const std::string problem = std::string("-at needs a number of bytes, not \"") + text + "\"";
-            return usage(problem.c_str());
-        }
-        chosen->stop_given = true;
+        chosen->stop_given = whole_number_value(reader, "a number of bytes", 0, no_upper_limit, &chosen->stop_at);
     } else if (std::strcmp(argument, "-every") == 0) {
-        const char* text = option_value(argc, argv, i, &status, "a number of locks");
-        if (text != nullptr && (!read_whole_number(text, &chosen->every) || chosen->every < 1)) {
-            const std::string problem = std::string("-every needs a number of locks from 1 up, not \"") + text + "\"";
-            return usage(problem.c_str());
-        }
+        whole_number_value(reader, "a number of locks", 1, no_upper_limit, &chosen->every);
     } else if (std::strcmp(argument, "-delay") == 0) {
-        const char* text = option_value(argc, argv, i, &status, "milliseconds");
-        long long ms = 0;
-        if (text != nullptr && (!read_whole_number(text, &ms) || ms < shortest_delay_ms || ms > longest_delay_ms)) {
-            const std::string problem =
-                std::string("-delay needs milliseconds from 10 to 655350, not \"") + text + "\"";
-            return usage(problem.c_str());
+        if (whole_number_value(reader, "milliseconds", shortest_delay_ms, longest_delay_ms, &delay_ms)) {
+            chosen->delay_ms = static_cast<int32_t>(delay_ms);
         }
-        chosen->delay_ms = static_cast<int32_t>(ms);
+    } else if (std::strcmp(argument, "-pieces") == 0) {
+        chosen->pieces = true;
+    } else if (std::strcmp(argument, "-fullscreen") == 0) {
+        screen_width = fullscreen_screen_width;
+        screen_height = fullscreen_screen_height;
     } else {
-        *known = false;
+        // -fps=N as the game reads it: what leaves the game's rate alone leaves the default.
+        return read_fps_argument(reader, fps_refusal::as_by_the_game, &chosen->fps);
     }
-    return status;
+    return true;
 }
 
 // Same block options as the game; returns 0 when the arguments are sound.
 int read_options(int argc, char** argv, options* chosen)
 {
-    for (int i = 1; i < argc; i++) {
-        const char* argument = argv[i];
-        if (apply_block_option(argument) != block_option::none) {
-            continue;
-        }
-        bool known = false;
-        if (const int status = read_valued_option(argc, argv, &i, chosen, &known)) {
-            return status;
-        }
-        if (known) {
-            continue;
-        }
-        if (std::strcmp(argument, "-pieces") == 0) {
-            chosen->pieces = true;
-        } else if (std::strcmp(argument, "-fullscreen") == 0) {
-            screen_width = fullscreen_screen_width;
-            screen_height = fullscreen_screen_height;
-        } else if (std::strncmp(argument, "-fps=", 5) == 0) {
-            if (const int status = read_fps_option(argument, chosen)) {
-                return status;
-            }
-        } else if (argument[0] == '-' && argument[1] != '\0') {
-            std::fprintf(stderr, "morvat-replay: unknown option \"%s\"\n", argument);
-            return usage("see the options below");
-        } else if (chosen->input != nullptr) {
-            return usage("only one FILE can be replayed");
-        } else {
-            chosen->input = argument;
+    option_reader reader{replay_usage, argc, argv};
+    while (const char* argument = next_argument(&reader)) {
+        if (apply_block_option(argument) == block_option::none && !read_replay_option(&reader, argument, chosen) &&
+            !refuse_unknown_option(&reader)) {
+            read_operand(&reader, "FILE", &chosen->input);
         }
     }
-    return chosen->input == nullptr ? usage("no FILE given") : 0;
+    require_operand(&reader, "FILE", chosen->input);
+    return reader.status;
 }
 
 // An output that is FILE itself (by identity, whatever the names) would replace the log being
@@ -177,9 +116,7 @@ int refuse_output_that_is_the_input(const options& chosen)
         {"-o", chosen.output}, {"-png", chosen.png}, {"-gif", chosen.gif}};
     for (const auto& [option, path] : outputs) {
         if (path != nullptr && same_file(path, chosen.input)) {
-            const std::string problem = std::string(option) + " \"" + path + "\" is the same file as FILE \"" +
-                                        chosen.input + "\": it would replace the log it is made from";
-            return usage(problem.c_str());
+            return refuse_output_onto_input(replay_usage, option, path, "FILE", chosen.input);
         }
     }
     return 0;

@@ -9,7 +9,7 @@
 #include "game/game.h"
 #include "input/input.h"
 #include "common/output_file.h"
-#include "common/whole_number.h"
+#include "common/option_reader.h"
 #include "solve/search.h"
 
 #include <algorithm>
@@ -55,11 +55,12 @@ struct options {
     int32_t type_count = block_type_total;
 };
 
-constexpr const char* usage_text =
+constexpr tool_usage solve_usage = {
+    "morvat-solve",
     "usage: morvat-solve [-longboi] [-tgirl] [-at N] [-max-blocks K] [-time-limit S] [-all N] [-no-hold] [-no-up]\n"
     "                    [-threads N] [-link] [-link-base URL] [-o OUT] pc FILE\n"
     "       morvat-solve [-longboi] [-tgirl] [-max-blocks K] [-time-limit S] [-all N] [-no-hold] [-no-up] [-clears]\n"
-    "                    [-threads N] [-link] [-link-base URL] [-o OUT] build TARGET\n";
+    "                    [-threads N] [-link] [-link-base URL] [-o OUT] build TARGET\n"};
 
 constexpr const char* help_text =
     "Finds the move log with the fewest blocks, then the fewest bytes, that clears the playfield\n"
@@ -81,8 +82,7 @@ constexpr const char* help_text =
 
 int usage(const std::string& problem)
 {
-    std::fprintf(stderr, "morvat-solve: %s\n%s", problem.c_str(), usage_text);
-    return 2;
+    return usage_error(solve_usage, problem);
 }
 
 bool read_seconds(const char* text, double* value)
@@ -93,16 +93,13 @@ bool read_seconds(const char* text, double* value)
     return errno == 0 && end != text && *end == '\0' && *value > 0 && *value <= longest_time_limit;
 }
 
-// A whole number from `low` to `high` for option `name`; a usage error that says so otherwise.
-int read_count(const char* name, const char* value, long long low, long long high, const char* what, int* out)
+// A whole number from 1 to `high` as the option's value, into *count.
+void read_count(option_reader* reader, const char* what, long long high, int* count)
 {
     long long number = 0;
-    if (!read_whole_number(value, &number) || number < low || number > high) {
-        return usage(std::string(name) + " needs " + what + " from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not \"" + value + "\"");
+    if (whole_number_value(reader, what, 1, high, &number)) {
+        *count = static_cast<int>(number);
     }
-    *out = static_cast<int>(number);
-    return 0;
 }
 
 // A link to the viewer page is text in an address: no space, no '#', no quote.
@@ -111,44 +108,52 @@ bool sound_link_base(const std::string& base)
     return !base.empty() && base.find_first_of(" \t\r\n#\"'<>") == std::string::npos;
 }
 
-// The options that take a value; *known false when argv[*i] is none of them.
-int read_valued_option(int argc, char** argv, int* i, options* chosen, bool* known)
+// -link-base URL: an address for -link's links.
+void read_link_base(option_reader* reader, options* chosen)
 {
-    const std::string name = argv[*i];
-    *known = name == "-o" || name == "-at" || name == "-max-blocks" || name == "-time-limit" || name == "-all" ||
-             name == "-threads" || name == "-link-base";
-    if (!*known) {
-        return 0;
+    constexpr const char* what = "an address without spaces, '#' or quotes";
+    const char* value = option_value(reader, what);
+    if (value == nullptr) {
+        return;
     }
-    if (*i + 1 >= argc) {
-        return usage(name + " needs a value");
+    if (!sound_link_base(value)) {
+        refuse_value(reader, what, value);
+        return;
     }
-    const char* value = argv[++*i];
+    chosen->link_base = value;
+    chosen->link = true;
+}
+
+void read_time_limit(option_reader* reader, double* time_limit)
+{
+    constexpr const char* what = "a number of seconds above 0 and at most 1000000000";
+    const char* value = option_value(reader, what);
+    if (value != nullptr && !read_seconds(value, time_limit)) {
+        refuse_value(reader, what, value);
+    }
+}
+
+// The options that take a value; false when `name` is none of them.
+bool read_valued_option(option_reader* reader, const std::string& name, options* chosen)
+{
     if (name == "-o") {
-        chosen->output = value;
+        chosen->output = option_value(reader, "a file name");
     } else if (name == "-at") {
-        if (!read_whole_number(value, &chosen->at)) {
-            return usage(std::string("-at needs a number of bytes, not \"") + value + "\"");
-        }
-        chosen->at_given = true;
+        chosen->at_given = whole_number_value(reader, "a number of bytes", 0, no_upper_limit, &chosen->at);
     } else if (name == "-max-blocks") {
-        return read_count("-max-blocks", value, 1, most_blocks, "a number of blocks", &chosen->max_blocks);
+        read_count(reader, "a number of blocks", most_blocks, &chosen->max_blocks);
     } else if (name == "-all") {
-        return read_count("-all", value, 1, most_answers, "a number of answers", &chosen->answers);
+        read_count(reader, "a number of answers", most_answers, &chosen->answers);
     } else if (name == "-threads") {
-        return read_count("-threads", value, 1, most_threads, "a number of threads", &chosen->threads);
+        read_count(reader, "a number of threads", most_threads, &chosen->threads);
     } else if (name == "-link-base") {
-        chosen->link_base = value;
-        chosen->link = true;
-        if (!sound_link_base(chosen->link_base)) {
-            return usage(std::string("-link-base needs an address without spaces, '#' or quotes, not \"") + value +
-                         "\"");
-        }
-    } else if (!read_seconds(value, &chosen->time_limit)) {
-        return usage(std::string("-time-limit needs a number of seconds above 0 and at most 1000000000, not \"") +
-                     value + "\"");
+        read_link_base(reader, chosen);
+    } else if (name == "-time-limit") {
+        read_time_limit(reader, &chosen->time_limit);
+    } else {
+        return false;
     }
-    return 0;
+    return true;
 }
 
 // The options without a value; false when `argument` is none of them.
@@ -165,34 +170,31 @@ bool read_flag(const std::string& argument, options* chosen)
     return flag != nullptr;
 }
 
-int read_operand(const char* argument, options* chosen)
-{
-    if (chosen->command == nullptr) {
-        if (std::strcmp(argument, "pc") != 0 && std::strcmp(argument, "build") != 0) {
-            return usage(std::string("unknown command \"") + argument + "\": it is pc or build");
-        }
-        chosen->command = argument;
-    } else if (chosen->input == nullptr) {
-        chosen->input = argument;
-    } else {
-        return usage(std::string("one file only, not also \"") + argument + "\"");
-    }
-    return 0;
-}
-
 bool is_pc(const options& chosen)
 {
     return std::strcmp(chosen.command, "pc") == 0;
 }
 
+// What the command reads: pc a FILE, build a TARGET.
+const char* operand_of(const options& chosen)
+{
+    return is_pc(chosen) ? "FILE" : "TARGET";
+}
+
+// The command comes first, then its FILE or TARGET.
+void read_solve_operand(option_reader* reader, const char* argument, options* chosen)
+{
+    if (chosen->command != nullptr) {
+        read_operand(reader, operand_of(*chosen), &chosen->input);
+    } else if (std::strcmp(argument, "pc") != 0 && std::strcmp(argument, "build") != 0) {
+        refuse_argument(reader, std::string("unknown command \"") + argument + "\": it is pc or build");
+    } else {
+        chosen->command = argument;
+    }
+}
+
 int check_combination(options* chosen)
 {
-    if (chosen->command == nullptr) {
-        return usage("no command given");
-    }
-    if (chosen->input == nullptr) {
-        return usage(is_pc(*chosen) ? "pc needs a FILE" : "build needs a TARGET");
-    }
     if (chosen->at_given && !is_pc(*chosen)) {
         return usage("-at is for pc: build starts from a new game");
     }
@@ -201,40 +203,37 @@ int check_combination(options* chosen)
     }
     // An output that is the input would lose the input: refused before anything is written.
     if (chosen->output != nullptr && same_file(chosen->output, chosen->input)) {
-        return usage(std::string("-o \"") + chosen->output + "\" is \"" + chosen->input + "\" itself: write elsewhere");
+        return refuse_output_onto_input(solve_usage, "-o", chosen->output, operand_of(*chosen), chosen->input);
     }
     chosen->first_type = block_type;
     chosen->type_count = block_type_count;
     return 0;
 }
 
+bool asks_for_help(const char* argument)
+{
+    return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0;
+}
+
 // Returns 0 and fills *chosen; -1 after -h (the help printed: exit 0); else the usage error.
 int read_options(int argc, char** argv, options* chosen)
 {
-    for (int i = 1; i < argc; i++) {
-        const char* argument = argv[i];
-        if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
-            std::printf("%s\n%s", usage_text, help_text);
+    option_reader reader{solve_usage, argc, argv};
+    while (const char* argument = next_argument(&reader)) {
+        if (asks_for_help(argument)) {
+            std::printf("%s\n%s", solve_usage.lines, help_text);
             return -1;
         }
-        if (apply_block_option(argument) != block_option::none || read_flag(argument, chosen)) {
-            continue;
-        }
-        bool known = false;
-        if (const int status = read_valued_option(argc, argv, &i, chosen, &known)) {
-            return status;
-        }
-        if (known) {
-            continue;
-        }
-        if (argument[0] == '-' && argument[1] != '\0') {
-            return usage(std::string("unknown option \"") + argument + "\"");
-        }
-        if (const int status = read_operand(argument, chosen)) {
-            return status;
+        if (apply_block_option(argument) == block_option::none && !read_flag(argument, chosen) &&
+            !read_valued_option(&reader, argument, chosen) && !refuse_unknown_option(&reader)) {
+            read_solve_operand(&reader, argument, chosen);
         }
     }
-    return check_combination(chosen);
+    require_operand(&reader, "command", chosen->command);
+    if (chosen->command != nullptr) {
+        require_operand(&reader, operand_of(*chosen), chosen->input);
+    }
+    return reader.status != 0 ? reader.status : check_combination(chosen);
 }
 
 // ---------------------------------------------------------------- files

@@ -8,7 +8,7 @@
 // Position i is the first i bytes of FILE carried out, and the window shows what the game's
 // frame i + 1 shows while it replays FILE (see studio/position_picture.h).
 #include "view/viewer.h"
-#include "common/fps_option.h"
+#include "common/option_reader.h"
 #include "platform/platform.h"
 #include "draw/draw.h"
 #include "game/game.h"
@@ -40,59 +40,39 @@ int32_t play_at_start;                 // -play: start playing at once
 int32_t timing_asked;                  // -timing: print how long seeks and frames take
 const char* block_option_name = "";    // the option the game needs to replay the log alike
 
-int usage(const char* problem)
-{
-    std::fprintf(stderr,
-                 "morvat-view: %s\n"
-                 "usage: morvat-view [-longboi] [-tgirl] [-fullscreen] [-fps=N] [-play] [-timing] [FILE]\n",
-                 problem);
-    return 2;
-}
+constexpr tool_usage view_usage = {
+    "morvat-view", "usage: morvat-view [-longboi] [-tgirl] [-fullscreen] [-fps=N] [-play] [-timing] [FILE]\n"};
 
-int read_fps_option(const char* argument)
+// One of the viewer's own options; false when `argument` is none of them.
+bool read_view_option(option_reader* reader, const char* argument)
 {
-    int32_t value = 0;
-    if (read_fps_value(argument + 5, &value) != fps_reading::number) {
-        std::fprintf(stderr, "morvat-view: -fps= takes a whole number from 1 to %d, not \"%s\"\n", INT32_MAX,
-                     argument + 5);
-        return usage("see the options below");
+    if (std::strcmp(argument, "-fullscreen") == 0) {
+        fullscreen_asked = 1;
+    } else if (std::strcmp(argument, "-play") == 0) {
+        play_at_start = 1;
+    } else if (std::strcmp(argument, "-timing") == 0) {
+        timing_asked = 1;
+    } else {
+        return read_fps_argument(reader, fps_refusal::all_but_a_number, &fps);
     }
-    fps = value;
-    return 0;
+    return true;
 }
 
 // The options act left to right like the game's; returns 0 when the arguments are sound.
 int read_view_options(int argc, char** argv)
 {
+    option_reader reader{view_usage, argc, argv};
     const char* file = nullptr;
-    for (int i = 1; i < argc; i++) {
-        const char* argument = argv[i];
-        if (apply_block_option(argument) != block_option::none) {
-            continue;
-        }
-        if (std::strcmp(argument, "-fullscreen") == 0) {
-            fullscreen_asked = 1;
-        } else if (std::strncmp(argument, "-fps=", 5) == 0) {
-            if (const int status = read_fps_option(argument)) {
-                return status;
-            }
-        } else if (std::strcmp(argument, "-play") == 0) {
-            play_at_start = 1;
-        } else if (std::strcmp(argument, "-timing") == 0) {
-            timing_asked = 1;
-        } else if (argument[0] == '-' && argument[1] != '\0') {
-            std::fprintf(stderr, "morvat-view: unknown option \"%s\"\n", argument);
-            return usage("see the options below");
-        } else if (file != nullptr) {
-            return usage("only one FILE can be shown");
-        } else {
-            file = argument;
+    while (const char* argument = next_argument(&reader)) {
+        if (apply_block_option(argument) == block_option::none && !read_view_option(&reader, argument) &&
+            !refuse_unknown_option(&reader)) {
+            read_operand(&reader, "FILE", &file);
         }
     }
-    if (file != nullptr) {
+    if (reader.status == 0 && file != nullptr) {
         log_path = file;
     }
-    return 0;
+    return reader.status;
 }
 
 // Read off the rules before the first block spawns: -tgirl wins over -longboi, as in the game.

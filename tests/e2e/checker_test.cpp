@@ -217,7 +217,7 @@ TEST(ReplayChecker, ReportsBadArgumentsAndFilesOnStderrWithAFailureStatus)
         {{}, "no FILE given"},
         {{"-tgirl"}, "no FILE given"},
         {{"log.txt", "-o"}, "-o needs a file name"},
-        {{"log.txt", "other.txt"}, "only one FILE"},
+        {{"log.txt", "other.txt"}, "one FILE only, not also \"other.txt\""},
         {{"missing.txt"}, "cannot open \"missing.txt\""},
         {{"a_directory"}, "cannot read \"a_directory\""},
         {{"-o", "no/such/dir/out.txt", "log.txt"}, "cannot create \"no/such/dir/out.txt\""},

@@ -29,8 +29,15 @@ TEST(ViewStart, AnUnreadableFileOrAWrongCommandLineEndsItBeforeAnyWindow)
         {"a missing file", {"gone.log"}, 1, "morvat-view: cannot open \"gone.log\": No such file or directory"},
         {"a directory", {"folder"}, 1, "morvat-view: cannot read \"folder\": Is a directory"},
         {"an unknown option", {"-fast", "game.log"}, 2, "morvat-view: unknown option \"-fast\""},
-        {"two files", {"game.log", "game.log"}, 2, "morvat-view: only one FILE can be shown"},
-        {"a frame rate of 0", {"-fps=0", "game.log"}, 2, "-fps= takes a whole number from 1 to 2147483647"},
+        {"two files", {"game.log", "game.log"}, 2, "morvat-view: one FILE only, not also \"game.log\""},
+        {"a frame rate of 0",
+         {"-fps=0", "game.log"},
+         2,
+         "morvat-view: -fps= needs frames a second from 1 to 2147483647, not \"0\""},
+        {"a frame rate of letters, which the game would let pass",
+         {"-fps=abc", "game.log"},
+         2,
+         "morvat-view: -fps= needs frames a second from 1 to 2147483647, not \"abc\"\nusage: morvat-view ["},
     };
     for (const RefusedStart& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,14 +3,18 @@
 // bytes. The game, morvat-replay and morvat-view read and check them as at start-up, then stop;
 // morvat-solve goes on to do what they ask, fenced in: it runs in a directory of its own that
 // holds one log ("a.log") and one target ("t.txt"), an argument that names anything outside it
-// (a '/') ends the run unread, and every search is held to 2 blocks and 10 ms.
+// (a '/') ends the run unread, and every search is held to 2 blocks and 10 ms. The tools tell a
+// usage error exactly when they end with status 2, and always in the one voice of their option
+// reader: "PROGRAM: PROBLEM", then the usage.
 #include "app/app.h"
+#include "common/option_reader.h"
 #include "fuzz_check.h"
 #include "game/game.h"
 #include "replay/replay_tool.h"
 #include "solve/solve_tool.h"
 #include "view/viewer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -86,6 +90,22 @@ bool split_arguments(const uint8_t* data, size_t size, std::vector<std::string>*
     return true;
 }
 
+const char* const tool_names[] = {nullptr, "morvat-replay", "morvat-view", "morvat-solve"};
+
+// A tool's usage errors: told exactly when it ends with status 2, as its option reader words
+// them ("PROGRAM: PROBLEM", the problem's own text, then the usage lines).
+MORVAT_FUZZ_CHECKER void check_usage_told(const char* program, int status, const std::string& told)
+{
+    check((status == usage_status) == !told.empty());
+    if (told.empty()) {
+        return;
+    }
+    const std::string name = program;
+    check(told.compare(0, name.size() + 2, name + ": ") == 0);
+    check(told.find("\nusage: " + name + " [") != std::string::npos);
+    check(told.back() == '\n');
+}
+
 // The game's state and settings as at program start.
 void start_afresh()
 {
@@ -117,6 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int argc = static_cast<int>(argv.size()) - 1;
 
     start_afresh();
+    char* told = nullptr;
+    size_t told_size = 0;
+    usage_output = open_memstream(&told, &told_size);
+    check(usage_output != nullptr);
     int status = 0;
     switch (program) {
     case 0:
@@ -139,6 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         status = solve_main(argc, argv.data());
         check(status >= 0 && status <= 4);
         break;
+    }
+    std::fclose(usage_output);
+    usage_output = nullptr;
+    const std::string usage_told(told, told_size);
+    std::free(told);
+    if (program != 0) {
+        check_usage_told(tool_names[program], status, usage_told);
     }
     // Whatever was read, the block options leave a cycle the rules know.
     check(block_type_count == 1 || block_type_count == block_type_total);

@@ -155,13 +155,16 @@ check_usage() {
     "-delay 9 $log|-delay needs milliseconds from 10 to 655350"
     "-delay 655351 $log|-delay needs milliseconds"
     "-delay fast $log|-delay needs milliseconds"
-    "-fps=0 $log|fps value \"0\" refused"
-    "-fps=-30 $log|fps value \"-30\" refused"
-    "-fps=2147483648 $log|fps value \"2147483648\" refused"
+    "-fps=0 $log|-fps= needs frames a second from 1 to 2147483647, not \"0\""
+    "-fps=-30 $log|-fps= needs frames a second from 1 to 2147483647, not \"-30\""
+    "-fps=2147483648 $log|-fps= needs frames a second from 1 to 2147483647, not \"2147483648\""
     "-fps $log|unknown option \"-fps\""
     "-Pieces $log|unknown option"
     "$log -delay|-delay needs milliseconds"
     "$log -o|-o needs a file name"
+    "-every 0 $log|-every needs a number of locks from 1 up, not \"0\""
+    "$log $log|one FILE only, not also \"$log\""
+    "-pieces|no FILE given"
   )
   for case in "${cases[@]}"; do
     local args=${case%%|*} message=${case#*|}

@@ -68,10 +68,10 @@ expect 2 "no command given"
 expect 2 "no command given" -longboi
 expect 2 'unknown command "solve"' solve empty.log
 expect 2 'unknown option "-fast"' -fast pc empty.log
-expect 2 "pc needs a FILE" pc
-expect 2 "build needs a TARGET" build
-expect 2 'one file only, not also "empty.log"' pc empty.log empty.log
-expect 2 "-at needs a value" pc empty.log -at
+expect 2 "no FILE given" pc
+expect 2 "no TARGET given" build
+expect 2 'one FILE only, not also "empty.log"' pc empty.log empty.log
+expect 2 "-at needs a number of bytes" pc empty.log -at
 expect 2 '-at needs a number of bytes, not "-1"' -at -1 pc empty.log
 expect 2 '-at 43 is beyond the end of "bars.log", which has 42 bytes' -at 43 pc bars.log
 expect 2 "-at is for pc" -at 0 build two_cells.txt
@@ -93,12 +93,12 @@ expect 2 'TARGET "long_target.txt" is longer than 4096 bytes' build long_target.
 # An output that is the input, by any name, is refused before anything is read or written.
 ln -s bars.log bars_link.log
 ln bars.log bars_hard.log
-expect 2 '-o "bars_link.log" is "bars.log" itself' -longboi -o bars_link.log pc bars.log
-expect 2 '-o "bars_hard.log" is "bars.log" itself' -longboi -o bars_hard.log pc bars.log
+expect 2 '-o "bars_link.log" is the same file as FILE "bars.log", which it would replace' -longboi -o bars_link.log pc bars.log
+expect 2 '-o "bars_hard.log" is the same file as FILE "bars.log"' -longboi -o bars_hard.log pc bars.log
 cmp -s bars.log bars_hard.log || fail "a refused -o changed its input"
 target_with_bottom ".........." >empty_target.txt
 cp empty_target.txt same_target.txt
-expect 2 'is "same_target.txt" itself' -o same_target.txt build same_target.txt
+expect 2 'is the same file as TARGET "same_target.txt"' -o same_target.txt build same_target.txt
 
 # -h and --help: the usage on stdout, status 0.
 for help in -h --help; do
