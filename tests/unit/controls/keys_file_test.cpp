@@ -181,7 +181,8 @@ TEST(KeysText, TheDefaultTablePrintsAsTheDocumentedFile)
               "loop-begin = [\n"
               "loop-end = ]\n"
               "end-game = Escape, pad:back\n"
-              "begin = Return, pad:start\n");
+              "begin = Return, pad:start\n"
+);
 }
 
 TEST(KeysText, APrintedTableReadsBackTheSame)
