@@ -7,6 +7,7 @@
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
+#include "platform/sound_device.h"
 
 #include <SDL.h>
 
@@ -75,6 +76,9 @@ constexpr command_row commands[command_count] = {
     {"loop-end", ']', mark_loop_end},
     {"end-game", 0, nullptr},
     {"begin", 0, nullptr},
+    {"mute", 0, toggle_mute},
+    {"volume-down", 0, turn_volume_down},
+    {"volume-up", 0, turn_volume_up},
 };
 
 constexpr key_kind keyboard = key_kind::keyboard;
@@ -124,6 +128,7 @@ constexpr key_binding default_bindings[] = {
     {command_end_game, pad, SDL_CONTROLLER_BUTTON_BACK},
     {command_begin, keyboard, SDLK_RETURN},
     {command_begin, pad, SDL_CONTROLLER_BUTTON_START},
+    {command_mute, keyboard, SDLK_m},
 };
 
 // Stores the command's character in move_id, then acts; the loops' own commands and keys
@@ -188,6 +193,14 @@ int32_t handle_command_key(int32_t key)
 int32_t handle_pad_button(int32_t button)
 {
     return carry_out_command(command_of(key_kind::pad, button));
+}
+
+void handle_sound_key(int32_t key)
+{
+    const int32_t command = command_of(key_kind::keyboard, key);
+    if (command == command_mute || command == command_volume_down || command == command_volume_up) {
+        carry_out_command(command);
+    }
 }
 
 int32_t ends_game(key_kind kind, int32_t code)

@@ -27,6 +27,9 @@ enum command_index : int32_t {
     command_loop_end,
     command_end_game, // Esc: the game loop ends (and, released, the title screen too)
     command_begin,    // Enter released: the title screen leads into the game
+    command_mute,     // the sound off, or on again
+    command_volume_down,
+    command_volume_up,
     command_count
 };
 
@@ -71,6 +74,10 @@ int32_t command_of(key_kind kind, int32_t code);
 int32_t handle_command_key(int32_t key);
 // The same for one pad button pressed (SDL_CONTROLLERBUTTONDOWN's button).
 int32_t handle_pad_button(int32_t button);
+
+// For a program with keys of its own (the viewer): the key's command when it is one of the
+// sound's (mute, volume-down, volume-up), else nothing.
+void handle_sound_key(int32_t key);
 
 // 1 when the key or button ends the game (end-game's), else 0.
 int32_t ends_game(key_kind kind, int32_t code);

@@ -182,7 +182,9 @@ TEST(KeysText, TheDefaultTablePrintsAsTheDocumentedFile)
               "loop-end = ]\n"
               "end-game = Escape, pad:back\n"
               "begin = Return, pad:start\n"
-);
+              "mute = M\n"
+              "volume-down =\n"
+              "volume-up =\n");
 }
 
 TEST(KeysText, APrintedTableReadsBackTheSame)
