@@ -27,9 +27,12 @@ int32_t playfield_is_empty()
     return 1;
 }
 
-bool block_moved(const sound_reading& before, const sound_reading& after)
+// A move or turn that took effect is recorded; one that moved the block shows it even when the
+// log could record no more. (An O turned in place moves nothing, and is recorded.)
+bool took_effect(const sound_reading& before, const sound_reading& after)
 {
-    return before.x != after.x || before.y != after.y || before.cells != after.cells;
+    return before.x != after.x || before.y != after.y || before.cells != after.cells ||
+           before.move_count != after.move_count;
 }
 
 void add(sound_cues* cues, sound_effect effect, int32_t step = 0)
@@ -60,7 +63,7 @@ void add_lock(const sound_reading& after, sound_cues* cues)
 
 void add_block_command(const sound_reading& before, const sound_reading& after, sound_cues* cues)
 {
-    const bool moved = block_moved(before, after);
+    const bool moved = took_effect(before, after);
     switch (after.command) {
     case 'S':
         if (after.blocks_locked != before.blocks_locked) {
@@ -99,7 +102,7 @@ sound_reading read_sound_reading()
         main_block.x,
         main_block.y,
         cells_of(main_block),
-        main_block.id,
+        move_count,
         blocks_locked,
         lines_cleared,
         combo,

@@ -40,8 +40,8 @@ constexpr int32_t combo_steps = 12;
 constexpr int32_t slot_steps = 10;
 
 struct sound_cue {
-    sound_effect effect;
-    uint8_t step; // 0 for the effects without steps
+    sound_effect effect = sound_effect::move;
+    uint8_t step = 0; // 0 for the effects without steps
 
     bool operator==(const sound_cue&) const = default;
 };
@@ -58,7 +58,7 @@ struct sound_reading {
     char command;               // move_id: the command carried out (after), or the one before it
     int32_t x, y;               // where the block in play stands
     int32_t cells;              // its cells, a bit each, so that a turn in place shows
-    int32_t block_id;           // its letter
+    int32_t move_count;         // the commands recorded: one more for each that took effect
     int32_t blocks_locked;      // counts every lock
     int32_t lines_cleared;      // rows of the latest lock
     int32_t combo;              // locks in a row that cleared
@@ -75,7 +75,8 @@ sound_reading read_sound_reading();
 // the command). A pure function of the two readings: the same log always sounds the same.
 sound_cues cues_of_command(const sound_reading& before, const sound_reading& after);
 
-// The effect of the cues heard when only one can be: the last of the list above.
+// The effect of the cues heard when only one can be: the last of the list above (of cues
+// that hold at least one).
 sound_cue loudest_cue(const sound_cues& cues);
 
 // ---------------------------------------------------------------- the effects
