@@ -9,7 +9,7 @@ namespace {
 
 EM_JS(void, tell_page_sound_now, (int volume, int muted), {
     if (Module.onSound) {
-        Module.onSound(volume, muted != = 0);
+        Module.onSound(volume, !!muted);
     }
 });
 
