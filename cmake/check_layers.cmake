@@ -16,15 +16,16 @@ set(layer_rules
   "game     | no  | game"
   "common   | no  | common"
   "input    | no  | input common game"
+  "sound    | no  | sound common game"
   "draw     | yes | draw game"
-  "platform | yes | platform draw game"
-  "controls | yes | controls platform input draw game"
-  "app      | yes | app controls platform input common draw game"
+  "platform | yes | platform sound draw game"
+  "controls | yes | controls platform sound input draw game"
+  "app      | yes | app controls platform sound input common draw game"
   "solve    | no  | solve input common game"
-  "studio   | yes | studio solve input common draw game"
-  "replay   | yes | replay studio solve input common draw game"
-  "view     | yes | view studio solve platform input common draw game"
-  "programs | yes | programs view replay studio solve app controls platform input common draw game"
+  "studio   | yes | studio solve sound input common draw game"
+  "replay   | yes | replay studio solve sound input common draw game"
+  "view     | yes | view studio solve platform sound input common draw game"
+  "programs | yes | programs view replay studio solve app controls platform sound input common draw game"
 )
 
 set(layers "")

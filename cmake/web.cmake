@@ -32,6 +32,9 @@ set(MORVAT_WEB_LINK_OPTIONS
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s ENVIRONMENT=web"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
+  # SDL's browser audio calls two of emscripten's library functions (its own port of SDL adds
+  # them the same way), named in a file: a "$" would not reach emcc through CMake's link line.
+  "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web_sdl_audio_functions.json"
   "SHELL:-s MINIFY_HTML=0")
 
 # One program for both pages: the game, and the viewer when its first argument is "-view".

@@ -6,8 +6,12 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 packages=(cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dri libpng-dev libgif-dev)
+# morvat-replay's -video: FFmpeg's libraries.
+packages+=(libavcodec-dev libavformat-dev libswscale-dev)
 if [ "${1:-play}" = test ]; then
   packages+=(libgtest-dev xvfb xauth xdotool libx11-dev libxtst-dev clang libclang-rt-dev clang-format python3-pil)
+  # The videos' checks: ffprobe, and ffmpeg to decode their frames.
+  packages+=(ffmpeg)
   # The install and package tests: Debian's package tools and checkers, the manual page
   # reader, an icon reader, and a window manager for the fullscreen tests.
   packages+=(dpkg-dev lintian desktop-file-utils appstream man-db bsdextrautils file netpbm openbox)

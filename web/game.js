@@ -227,8 +227,9 @@
     journal: MorvatJournal.journal,
     onGameOver,
     onFrame: sayStatus,
+    onSound: MorvatSound.heard,
     preRun: [() => MorvatKeys.writeKeysFile(window.Module.FS)],
-    postRun: [() => {
+    postRun: [MorvatSound.ready, () => {
       MorvatKeys.offer(followKeys);
       page.state.ready = true;
       canvas.focus({ preventScroll: true });

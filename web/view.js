@@ -98,7 +98,8 @@
   }
 
   page.start("morvat.js", ["-view", ...args], [["game.log", log]], {
-    postRun: [started],
+    postRun: [MorvatSound.ready, started],
+    onSound: MorvatSound.heard,
     onPlayOn: (position) => (location.href = playOnLinkAt(position)),
     onBranch: branchOpened,
   });

@@ -1,9 +1,10 @@
-// The command line: block modes, fullscreen, the frame rate, and the keys in effect.
+// The command line: block modes, fullscreen, the frame rate, the sound, and the keys in effect.
 #include "app/app.h"
 #include "common/fps_option.h"
 #include "game/game.h"
 #include "controls/keys_file.h"
 #include "controls/keys_text.h"
+#include "sound/sound.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +31,15 @@ void change_fps(const char* argument)
         std::printf("fps value \"%s\" refused: it must be a whole number from 1 to %d. fps stays %d.\n", argument + 5,
                     INT32_MAX, fps);
         break;
+    }
+}
+
+// -volume=N: 0 to 100; anything else is refused, as a bad -fps= is, and the volume stays.
+void change_volume(const char* argument)
+{
+    if (!read_volume_value(argument + 8, &sound_volume)) {
+        std::printf("volume value \"%s\" refused: it must be a whole number from 0 to %d. volume stays %d.\n",
+                    argument + 8, full_sound_volume, sound_volume);
     }
 }
 
@@ -87,6 +97,12 @@ int parse_command_line(int argc, char** argv)
         }
         if (std::strncmp(argument, "-fps=", 5) == 0) {
             change_fps(argument);
+        }
+        if (std::strcmp(argument, "-mute") == 0) {
+            sound_muted = 1;
+        }
+        if (std::strncmp(argument, "-volume=", 8) == 0) {
+            change_volume(argument);
         }
     }
     return -1;

@@ -7,21 +7,33 @@
 #include "input/journal.h"
 #include "controls/gamepads.h"
 #include "controls/keys.h"
+#include "platform/sound_device.h"
 
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
-// A key or pad button pressed: end-game's ends the loop, every other goes to its command.
+// A key or pad button pressed: end-game's ends the loop, every other goes to its command, and
+// a command of the game is heard.
 void handle_press(key_kind kind, int32_t code)
 {
     if (ends_game(kind, code)) {
         running = 0;
-    } else if (kind == key_kind::pad) {
-        handle_pad_button(code);
-    } else {
-        handle_command_key(code);
+        return;
+    }
+    const sound_reading before = read_sound_reading();
+    const int32_t command = kind == key_kind::pad ? handle_pad_button(code) : handle_command_key(code);
+    if (command_character(command) != 0) {
+        play_command_sound(before);
+    }
+}
+
+void replay_and_hear_next_move()
+{
+    const sound_reading before = read_sound_reading();
+    if (replay_next_move()) {
+        play_command_sound(before);
     }
 }
 
@@ -70,7 +82,7 @@ void run_game_frame()
     note_elapsed_time();
     draw_game_picture();
     polygon.radians += polygon_angle_step;
-    replay_next_move();
+    replay_and_hear_next_move();
     while (SDL_PollEvent(&event)) {
         handle_game_event();
     }

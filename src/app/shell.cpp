@@ -5,6 +5,7 @@
 #include "input/journal.h"
 #include "controls/gamepads.h"
 #include "controls/keys_file.h"
+#include "platform/sound_device.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,7 @@ int shut_down()
 {
     const int saved = save_move_log();
     free_font(main_font);
+    close_sound_device();
     close_window();
     return saved ? 0 : move_log_not_saved_status;
 }
@@ -147,6 +149,7 @@ int start_program(int argc, char** argv, int* exit_status)
         return 0;
     }
     start_gamepads();
+    start_sound();
     fit_picture_to_window();
     open_replay_file();
     recover_left_over_journals();

@@ -1,11 +1,13 @@
 // The controls: one table of commands (name, command character, action) and the table of
 // keys and pad buttons in effect. The block commands do what the move log's table says
 // (carry_out_logged_command); the rest are the controls' own: slots, the playfield style and
-// the markers' messages. End-game and begin have no action here: the loops handle them.
+// the markers' messages, and the sound's volume. End-game and begin have no action here: the
+// loops handle them.
 #include "controls/keys.h"
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
+#include "platform/sound_device.h"
 
 #include <SDL.h>
 
@@ -43,7 +45,7 @@ void mark_loop_end()
 
 struct command_row {
     const char* name;      // in the keys file
-    char id;               // the move_id it sets; 0 for the loops' own commands
+    char id;               // the move_id it sets; 0 for the loops' own commands and the sound's
     command_action action; // nullptr for the loops' own commands
 };
 
@@ -74,6 +76,9 @@ constexpr command_row commands[command_count] = {
     {"loop-end", ']', mark_loop_end},
     {"end-game", 0, nullptr},
     {"begin", 0, nullptr},
+    {"mute", 0, toggle_mute},
+    {"volume-down", 0, turn_volume_down},
+    {"volume-up", 0, turn_volume_up},
 };
 
 constexpr key_kind keyboard = key_kind::keyboard;
@@ -123,17 +128,22 @@ constexpr key_binding default_bindings[] = {
     {command_end_game, pad, SDL_CONTROLLER_BUTTON_BACK},
     {command_begin, keyboard, SDLK_RETURN},
     {command_begin, pad, SDL_CONTROLLER_BUTTON_START},
+    {command_mute, keyboard, SDLK_m},
 };
 
 // Stores the command's character in move_id, then acts; the loops' own commands and keys
-// given nothing do nothing at all, so move_id keeps the previous command's caption.
-void carry_out_command(int32_t command)
+// given nothing do nothing at all, so move_id keeps the previous command's caption (and so do
+// the sound's commands, which have no character). Returns the command carried out, or -1.
+int32_t carry_out_command(int32_t command)
 {
     if (command < 0 || commands[command].action == nullptr) {
-        return;
+        return -1;
     }
-    move_id = commands[command].id;
+    if (commands[command].id != 0) {
+        move_id = commands[command].id;
+    }
     commands[command].action();
+    return command;
 }
 
 } // namespace
@@ -175,14 +185,22 @@ int32_t command_of(key_kind kind, int32_t code)
     return -1;
 }
 
-void handle_command_key(int32_t key)
+int32_t handle_command_key(int32_t key)
 {
-    carry_out_command(command_of(key_kind::keyboard, key));
+    return carry_out_command(command_of(key_kind::keyboard, key));
 }
 
-void handle_pad_button(int32_t button)
+int32_t handle_pad_button(int32_t button)
 {
-    carry_out_command(command_of(key_kind::pad, button));
+    return carry_out_command(command_of(key_kind::pad, button));
+}
+
+void handle_sound_key(int32_t key)
+{
+    const int32_t command = command_of(key_kind::keyboard, key);
+    if (command == command_mute || command == command_volume_down || command == command_volume_up) {
+        carry_out_command(command);
+    }
 }
 
 int32_t ends_game(key_kind kind, int32_t code)

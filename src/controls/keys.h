@@ -27,6 +27,9 @@ enum command_index : int32_t {
     command_loop_end,
     command_end_game, // Esc: the game loop ends (and, released, the title screen too)
     command_begin,    // Enter released: the title screen leads into the game
+    command_mute,     // the sound off, or on again
+    command_volume_down,
+    command_volume_up,
     command_count
 };
 
@@ -35,7 +38,7 @@ const char* command_name(int32_t command);
 // The command named `name`, or -1.
 int32_t command_named(const char* name);
 // The character a command stores in move_id ('A' for left, '0' for slot-0), or 0 for the loops'
-// own commands (end-game, begin) and out of range.
+// own commands (end-game, begin), the sound's (mute, volume-down, volume-up) and out of range.
 char command_character(int32_t command);
 
 // ---------------------------------------------------------------- the table
@@ -66,10 +69,15 @@ int32_t command_of(key_kind kind, int32_t code);
 // ---------------------------------------------------------------- what the loops call
 
 // One key-down (repeat 0) with its SDL keycode: the command it is given, unless that is
-// end-game or begin (the loops' own); keys given nothing do nothing.
-void handle_command_key(int32_t key);
+// end-game or begin (the loops' own); keys given nothing do nothing. Returns the command
+// carried out, or -1.
+int32_t handle_command_key(int32_t key);
 // The same for one pad button pressed (SDL_CONTROLLERBUTTONDOWN's button).
-void handle_pad_button(int32_t button);
+int32_t handle_pad_button(int32_t button);
+
+// For a program with keys of its own (the viewer): the key's command when it is one of the
+// sound's (mute, volume-down, volume-up), else nothing.
+void handle_sound_key(int32_t key);
 
 // 1 when the key or button ends the game (end-game's), else 0.
 int32_t ends_game(key_kind kind, int32_t code);

@@ -28,7 +28,8 @@ extern char filename[64]; // name of the log file being opened, for the messages
 extern FILE* replay_file; // the open "imovelog.txt", or nullptr
 
 void open_replay_file();
-void replay_next_move();
+// Carries out the replay file's next byte; returns 1 when there was one.
+int replay_next_move();
 // Writes "omovelog.txt" whole or not at all (reporting a failure) and closes the replay file.
 // Returns 1 when the whole log reached the file; else any older "omovelog.txt" is as it was.
 int write_move_log();

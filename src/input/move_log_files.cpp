@@ -54,17 +54,17 @@ void close_replay_file()
 
 } // namespace
 
-void replay_next_move()
+int replay_next_move()
 {
     if (replay_file == nullptr) {
-        return;
+        return 0;
     }
     errno = 0;
     const int byte = std::fgetc(replay_file);
     if (byte == EOF) {
         if (std::ferror(replay_file) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             std::clearerr(replay_file); // nothing has arrived yet: perhaps in the next frame
-            return;
+            return 0;
         }
         if (std::ferror(replay_file)) {
             // A failing disk gives no more commands; carrying on would read garbage or spin.
@@ -74,9 +74,10 @@ void replay_next_move()
         }
         std::puts("Now use keyboard input.");
         close_replay_file();
-        return;
+        return 0;
     }
     carry_out_replayed_byte(static_cast<unsigned char>(byte));
+    return 1;
 }
 
 int write_move_log_to(FILE* file)

@@ -341,6 +341,7 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "-view") == 0) {
         argv[1] = argv[0];
+        view_other_key = handle_sound_key;
         return view_main(argc - 1, argv + 1);
     }
     int exit_status = 0;

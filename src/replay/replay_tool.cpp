@@ -1,9 +1,11 @@
 // morvat-replay: carries out a move log file the way the game's replay does, without a
 // window and as fast as the machine allows, then prints the final state. It can stop early,
-// list the locks, and draw the game's screen at the end (a PNG) or at every lock (a GIF).
+// list the locks, draw the game's screen at the end (a PNG) or at every lock (a GIF), and
+// record the replay as the game plays it, one command a frame: its sound (a WAV) or a video
+// with its sound.
 //
 //   morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]
-//                 [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE
+//                 [-wav OUT] [-video OUT] [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE
 //
 // Every file it writes is written whole or not at all (common/output_file.h), and none may be
 // FILE itself.
@@ -15,10 +17,13 @@
 #include "common/output_file.h"
 #include "solve/lock_costs.h"
 #include "solve/placements.h"
+#include "sound/sound.h"
+#include "sound/wav_file.h"
 #include "studio/game_colours.h"
 #include "studio/gif_file.h"
 #include "studio/png_file.h"
 #include "studio/position_picture.h"
+#include "studio/video_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -41,11 +46,13 @@ struct options {
     const char* input = nullptr;
     const char* output = nullptr;
     bool stop_given = false;
-    long long stop_at = 0;     // -at: bytes to carry out
-    bool pieces = false;       // -pieces: a line per lock instead of the report
-    const char* png = nullptr; // -png: the screen at the end
-    const char* gif = nullptr; // -gif: the screen at the start, at every lock and at the end
-    long long every = 1;       // -every: a GIF frame after every this many locks
+    long long stop_at = 0;       // -at: bytes to carry out
+    bool pieces = false;         // -pieces: a line per lock instead of the report
+    const char* png = nullptr;   // -png: the screen at the end
+    const char* gif = nullptr;   // -gif: the screen at the start, at every lock and at the end
+    const char* wav = nullptr;   // -wav: the sound of the replay, one command a frame
+    const char* video = nullptr; // -video: the replay's pictures and sound, one command a frame
+    long long every = 1;         // -every: a GIF frame after every this many locks, a video's every this many frames
     int32_t delay_ms = default_delay_ms;
     int32_t fps = default_picture_fps;
 };
@@ -53,7 +60,7 @@ struct options {
 constexpr tool_usage replay_usage = {
     "morvat-replay",
     "usage: morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]\n"
-    "                     [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE\n"};
+    "                     [-wav OUT] [-video OUT] [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE\n"};
 
 int usage(const std::string& problem)
 {
@@ -70,6 +77,13 @@ bool read_replay_option(option_reader* reader, const char* argument, options* ch
         chosen->png = option_value(reader, "a file name");
     } else if (std::strcmp(argument, "-gif") == 0) {
         chosen->gif = option_value(reader, "a file name");
+    } else if (std::strcmp(argument, "-wav") == 0) {
+        chosen->wav = option_value(reader, "a file name");
+    } else if (std::strcmp(argument, "-video") == 0) {
+        chosen->video = option_value(reader, "a file name");
+        if (chosen->video != nullptr && *video_kind_of(chosen->video) == '\0') {
+            refuse_value(reader, "a name ending in .mkv, .mp4 or .webm", chosen->video);
+        }
     } else if (std::strcmp(argument, "-at") == 0) {
         chosen->stop_given = whole_number_value(reader, "a number of bytes", 0, no_upper_limit, &chosen->stop_at);
     } else if (std::strcmp(argument, "-every") == 0) {
@@ -112,8 +126,11 @@ int refuse_output_that_is_the_input(const options& chosen)
     if (stat(chosen.input, &input) != 0 || !S_ISREG(input.st_mode)) {
         return 0;
     }
-    const std::pair<const char*, const char*> outputs[] = {
-        {"-o", chosen.output}, {"-png", chosen.png}, {"-gif", chosen.gif}};
+    const std::pair<const char*, const char*> outputs[] = {{"-o", chosen.output},
+                                                           {"-png", chosen.png},
+                                                           {"-gif", chosen.gif},
+                                                           {"-wav", chosen.wav},
+                                                           {"-video", chosen.video}};
     for (const auto& [option, path] : outputs) {
         if (path != nullptr && same_file(path, chosen.input)) {
             return refuse_output_onto_input(replay_usage, option, path, "FILE", chosen.input);
@@ -128,10 +145,10 @@ gif_animation animation;
 int64_t last_gif_position = -1; // the position of the GIF's latest frame
 int64_t locks_since_frame;      // locks since the GIF's latest frame, for -every
 
-// ---------------------------------------------------------------- progress of a long -gif
+// ---------------------------------------------------------------- progress of a long -gif or -video
 
-// On a terminal, a GIF of a long log shows how far it has come, on one line of stderr that is
-// written over a few times a second; redirected, stderr gets nothing but errors.
+// On a terminal, a GIF or a video of a long log shows how far it has come, on one line of
+// stderr that is written over a few times a second; redirected, stderr gets nothing but errors.
 struct progress_line {
     bool shown = false;   // stderr is a terminal
     long long total = -1; // FILE's bytes (or -at), -1 when unknown (a pipe)
@@ -142,6 +159,15 @@ struct progress_line {
 progress_line progress;
 constexpr auto progress_interval = std::chrono::milliseconds(250);
 
+video_file video;
+
+void start_progress()
+{
+    progress.shown = isatty(STDERR_FILENO) != 0;
+    progress.next_update = std::chrono::steady_clock::now() + progress_interval;
+}
+
+// The video's frames when there is one, else the GIF's.
 void show_progress(int64_t position, bool last)
 {
     const auto now = std::chrono::steady_clock::now();
@@ -149,13 +175,15 @@ void show_progress(int64_t position, bool last)
         return;
     }
     progress.next_update = now + progress_interval;
+    const char* what = video.format != nullptr ? "-video" : "-gif";
+    const long long frames = video.format != nullptr ? video.frames : animation.frames;
     if (progress.total > 0) {
-        std::fprintf(stderr, "\rmorvat-replay: -gif: byte %lld of %lld (%lld%%), %d frames ",
+        std::fprintf(stderr, "\rmorvat-replay: %s: byte %lld of %lld (%lld%%), %lld frames ", what,
                      static_cast<long long>(position), progress.total,
-                     static_cast<long long>(position) * 100 / progress.total, animation.frames);
+                     static_cast<long long>(position) * 100 / progress.total, frames);
     } else {
-        std::fprintf(stderr, "\rmorvat-replay: -gif: byte %lld, %d frames ", static_cast<long long>(position),
-                     animation.frames);
+        std::fprintf(stderr, "\rmorvat-replay: %s: byte %lld, %lld frames ", what, static_cast<long long>(position),
+                     frames);
     }
     progress.written = true;
 }
@@ -203,8 +231,7 @@ int add_gif_frame_at(const options& chosen, int64_t position)
 
 int start_gif(const options& chosen)
 {
-    progress.shown = isatty(STDERR_FILENO) != 0;
-    progress.next_update = std::chrono::steady_clock::now() + progress_interval;
+    start_progress();
     const std::string problem = open_gif_animation(&animation, chosen.gif, screen_width, screen_height,
                                                    gif_delay_centiseconds(chosen.delay_ms), game_picture_colours());
     if (!problem.empty()) {
@@ -230,6 +257,151 @@ int write_png_at(const options& chosen, int64_t position)
     draw_position_picture(position, chosen.fps);
     const std::string problem = write_offscreen_png(chosen.png);
     return problem.empty() ? 0 : fail(chosen.png, problem);
+}
+
+// ---------------------------------------------------------------- sound and video
+
+// The replay as the game plays it: frame f shows position f (see studio/position_picture.h),
+// and the sound of byte i starts with frame i + 1, the first that shows what it did. The
+// effects play at full volume; the sound ends with the last effect's end, and a video's
+// pictures go on showing the end until then.
+
+wav_file wav;
+std::vector<int16_t> mixed; // the samples of one frame
+
+bool recording(const options& chosen)
+{
+    return chosen.wav != nullptr || chosen.video != nullptr;
+}
+
+// `count` samples mixed, to the WAV and the video.
+int hand_on_sound(const options& chosen, int32_t count)
+{
+    mixed.resize(static_cast<size_t>(count));
+    mix_sound(mixed.data(), count);
+    if (chosen.wav != nullptr) {
+        const std::string problem = add_wav_samples(&wav, mixed.data(), count);
+        if (!problem.empty()) {
+            return fail(chosen.wav, problem);
+        }
+    }
+    if (chosen.video != nullptr) {
+        const std::string problem = add_video_sound(&video, mixed.data(), count);
+        if (!problem.empty()) {
+            return fail(chosen.video, problem);
+        }
+    }
+    return 0;
+}
+
+int mix_frame(const options& chosen, int64_t frame)
+{
+    const int64_t start = frame_start_sample(frame, chosen.fps);
+    return hand_on_sound(chosen, static_cast<int32_t>(frame_start_sample(frame + 1, chosen.fps) - start));
+}
+
+// The picture drawn last, once more (the end, held while the sound lasts).
+int add_video_picture_again(const options& chosen)
+{
+    const std::string problem =
+        add_video_frame(&video, static_cast<const uint32_t*>(offscreen_surface->pixels), offscreen_surface->pitch);
+    return problem.empty() ? 0 : fail(chosen.video, problem);
+}
+
+int add_video_picture_at(const options& chosen, int64_t position)
+{
+    draw_position_picture(position, chosen.fps);
+    SDL_RenderFlush(renderer);
+    return add_video_picture_again(chosen);
+}
+
+// A video's picture shows every `every` frames: a frame rate of fps / every.
+int32_t video_unit(const options& chosen)
+{
+    return static_cast<int32_t>(chosen.every);
+}
+
+int start_recording(const options& chosen)
+{
+    make_sound_effects();
+    stop_all_sound();
+    sound_volume = full_sound_volume;
+    sound_muted = 0;
+    apply_sound_volume();
+    if (chosen.wav != nullptr) {
+        const std::string problem = open_wav_file(&wav, chosen.wav);
+        if (!problem.empty()) {
+            return fail(chosen.wav, problem);
+        }
+    }
+    if (chosen.video != nullptr) {
+        start_progress();
+        const std::string problem =
+            open_video_file(&video, chosen.video, screen_width, screen_height, chosen.fps, video_unit(chosen));
+        if (!problem.empty()) {
+            return fail(chosen.video, problem);
+        }
+        if (add_video_picture_at(chosen, 0) != 0) {
+            return 1;
+        }
+    }
+    return mix_frame(chosen, 0);
+}
+
+// Byte `position - 1` was carried out from the rules `before`: its sound starts with frame
+// `position`.
+int record_command(const options& chosen, const sound_reading& before, int64_t position)
+{
+    start_cues(cues_of_command(before, read_sound_reading()));
+    if (chosen.video != nullptr) {
+        show_progress(position, false);
+        if (position % chosen.every == 0 && add_video_picture_at(chosen, position) != 0) {
+            return 1;
+        }
+    }
+    return mix_frame(chosen, position);
+}
+
+int finish_video(const options& chosen, int64_t position)
+{
+    if (position % chosen.every != 0 && add_video_picture_at(chosen, position) != 0) {
+        return 1;
+    }
+    while (video.frames < pictures_for_sound(video, chosen.fps, video_unit(chosen))) {
+        if (add_video_picture_again(chosen) != 0) {
+            return 1;
+        }
+    }
+    show_progress(position, true);
+    end_progress();
+    const std::string problem = close_video_file(&video);
+    return problem.empty() ? 0 : fail(chosen.video, problem);
+}
+
+// The last effect's tail, then the files in place.
+int finish_recording(const options& chosen, int64_t position)
+{
+    if (hand_on_sound(chosen, sound_samples_left()) != 0) {
+        return 1;
+    }
+    if (chosen.video != nullptr && finish_video(chosen, position) != 0) {
+        return 1;
+    }
+    if (chosen.wav != nullptr) {
+        const std::string problem = close_wav_file(&wav);
+        if (!problem.empty()) {
+            return fail(chosen.wav, problem);
+        }
+    }
+    return 0;
+}
+
+// After a failure: an older WAV or video stays as it was.
+void abandon_recording()
+{
+    end_progress();
+    abandon_wav_file(&wav);
+    abandon_video_file(&video);
 }
 
 // ---------------------------------------------------------------- the replay
@@ -281,6 +453,7 @@ int replay_file_contents(const options& chosen, FILE* file, long long limit, int
         for (size_t i = 0; i < got && *position < limit; i++) {
             const int32_t locks_before = blocks_locked;
             const int32_t letter = main_block.id;
+            const sound_reading before = recording(chosen) ? read_sound_reading() : sound_reading{};
             if (chosen.pieces) {
                 lock_costs.before_byte();
             }
@@ -290,6 +463,9 @@ int replay_file_contents(const options& chosen, FILE* file, long long limit, int
                 lock_costs.after_byte(chunk[i], &cost);
             }
             if (blocks_locked != locks_before && note_lock(chosen, *position - 1, letter, cost) != 0) {
+                return 1;
+            }
+            if (recording(chosen) && record_command(chosen, before, *position) != 0) {
                 return 1;
             }
         }
@@ -383,6 +559,9 @@ int finish_report()
 int replay(const options& chosen, FILE* file, int64_t* position)
 {
     int status = chosen.gif != nullptr ? start_gif(chosen) : 0;
+    if (status == 0 && recording(chosen)) {
+        status = start_recording(chosen);
+    }
     if (status == 0) {
         const long long limit = chosen.stop_given ? chosen.stop_at : INT64_MAX;
         status = replay_file_contents(chosen, file, limit, position);
@@ -396,6 +575,12 @@ int replay(const options& chosen, FILE* file, int64_t* position)
         }
         end_progress();
         abandon_gif_animation(&animation); // after a failure: an older GIF stays as it was
+    }
+    if (recording(chosen)) {
+        if (status == 0) {
+            status = finish_recording(chosen, *position);
+        }
+        abandon_recording();
     }
     if (status == 0 && chosen.png != nullptr) {
         status = write_png_at(chosen, *position);
@@ -432,7 +617,7 @@ int replay_main(int argc, char** argv)
     if (file == nullptr) {
         return status;
     }
-    const bool pictures = chosen.png != nullptr || chosen.gif != nullptr;
+    const bool pictures = chosen.png != nullptr || chosen.gif != nullptr || chosen.video != nullptr;
     if (pictures && set_up_pictures(argv[0]) != 0) {
         std::fclose(file);
         return 1;

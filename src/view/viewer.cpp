@@ -3,13 +3,18 @@
 // takes you anywhere: lock by lock, byte by byte, playing, or by a click on the bar. B writes
 // the log up to the position shown, for the game to replay and play on from there.
 //
-//   morvat-view [-longboi] [-tgirl] [-fullscreen] [-fps=N] [-play] [-timing] [FILE]
+//   morvat-view [-longboi] [-tgirl] [-fullscreen] [-fps=N] [-play] [-timing] [-mute]
+//               [-volume=N] [FILE]
+//
+// While it plays, each byte it steps through is heard as the game makes it heard (the
+// loudest of the frame's, when a frame carries out many); going places is silent.
 //
 // Position i is the first i bytes of FILE carried out, and the window shows what the game's
 // frame i + 1 shows while it replays FILE (see studio/position_picture.h).
 #include "view/viewer.h"
 #include "common/option_reader.h"
 #include "platform/platform.h"
+#include "platform/sound_device.h"
 #include "draw/draw.h"
 #include "game/game.h"
 #include "common/output_file.h"
@@ -41,7 +46,9 @@ int32_t timing_asked;                  // -timing: print how long seeks and fram
 const char* block_option_name = "";    // the option the game needs to replay the log alike
 
 constexpr tool_usage view_usage = {
-    "morvat-view", "usage: morvat-view [-longboi] [-tgirl] [-fullscreen] [-fps=N] [-play] [-timing] [FILE]\n"};
+    "morvat-view",
+    "usage: morvat-view [-longboi] [-tgirl] [-fullscreen] [-fps=N] [-play] [-timing] [-mute]\n"
+    "                   [-volume=N] [FILE]\n"};
 
 // One of the viewer's own options; false when `argument` is none of them.
 bool read_view_option(option_reader* reader, const char* argument)
@@ -52,6 +59,13 @@ bool read_view_option(option_reader* reader, const char* argument)
         play_at_start = 1;
     } else if (std::strcmp(argument, "-timing") == 0) {
         timing_asked = 1;
+    } else if (std::strcmp(argument, "-mute") == 0) {
+        sound_muted = 1;
+    } else if (std::strncmp(argument, "-volume=", 8) == 0) {
+        if (!read_volume_value(argument + 8, &sound_volume)) {
+            refuse_argument(reader, "-volume= needs a volume from 0 to " + std::to_string(full_sound_volume) +
+                                        ", not \"" + (argument + 8) + "\"");
+        }
     } else {
         return read_fps_argument(reader, fps_refusal::all_but_a_number, &fps);
     }
@@ -314,6 +328,22 @@ void play_slower()
     speed_step = std::max(speed_step - 1, slowest_speed_step);
 }
 
+// Plays on `bytes` bytes one at a time, and lets the loudest of what they sound like be heard:
+// at x1 and slower, each byte's own sound.
+void play_bytes_heard(int64_t bytes)
+{
+    sound_cues loudest;
+    for (int64_t i = 0; i < bytes && log_position < log_size(); i++) {
+        const sound_reading before = read_sound_reading();
+        go_to(log_position + 1);
+        const sound_cues cues = cues_of_command(before, read_sound_reading());
+        if (cues.count > 0 && (loudest.count == 0 || loudest_cue(cues).effect > loudest_cue(loudest).effect)) {
+            loudest = cues;
+        }
+    }
+    play_sound_cues(loudest);
+}
+
 // One frame of play: like the game's replay, bytes are carried out after the frame's keys.
 void play_on()
 {
@@ -327,7 +357,7 @@ void play_on()
         }
         frames_to_next_byte = (1 << -speed_step) - 1;
     }
-    go_to(log_position + (speed_step >= 0 ? 1 << speed_step : 1));
+    play_bytes_heard(speed_step >= 0 ? int64_t{1} << speed_step : 1);
     if (log_position == log_size()) {
         playing = 0;
         std::printf("End of the log: paused at byte %" PRId64 ".\n", log_position);
@@ -462,6 +492,9 @@ void handle_view_key(const SDL_KeyboardEvent& key)
             entry.action();
             return;
         }
+    }
+    if (key.repeat == 0 && view_other_key != nullptr) {
+        view_other_key(key.keysym.sym);
     }
 }
 
@@ -615,6 +648,8 @@ int open_view_window()
 
 } // namespace
 
+void (*view_other_key)(int32_t key) = nullptr;
+
 int check_view_command_line(int argc, char** argv)
 {
     log_path = "omovelog.txt";
@@ -653,6 +688,7 @@ int view_main(int argc, char** argv)
         close_window();
         return 1;
     }
+    start_sound();
     std::snprintf(bar_message, sizeof bar_message, "%s", click_hint);
     set_up_view_loop();
     if (!run_view_frames(run_view_frame)) {
@@ -660,6 +696,7 @@ int view_main(int argc, char** argv)
     }
     report_view_timing();
     finish_position_pictures();
+    close_sound_device();
     close_window();
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -840,6 +840,10 @@ GameProcess::GameProcess(const std::filesystem::path& workdir, std::vector<std::
     }
     env_s.push_back("DISPLAY=" + server_.display_name());
     env_s.push_back("SDL_VIDEODRIVER=x11");
+    // The sound goes to SDL's silent driver unless the test asks for another (its own
+    // SDL_AUDIODRIVER, such as "disk"): a machine without a sound card would say so in every test.
+    if (std::getenv("SDL_AUDIODRIVER") == nullptr)
+        env_s.push_back("SDL_AUDIODRIVER=dummy");
     // The player's own keys file never plays a part: a test that wants one writes it here.
     env_s.push_back("XDG_CONFIG_HOME=" + (std::filesystem::absolute(workdir_) / "config").string());
     std::vector<char*> envp;

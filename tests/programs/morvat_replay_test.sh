@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # morvat-replay's options on the recorded games of tests/data, without an X server:
 #   morvat_replay_test.sh MORVAT_REPLAY GROUP
-# GROUP is one of: pieces, at, usage, stderr, png, gif, files (each a ctest test of its own).
+# GROUP is one of: pieces, at, usage, stderr, png, gif, wav, video, files (each a ctest test of its
+# own).
 set -uo pipefail
 replay=$(readlink -f "$1")
 group=$2
@@ -332,6 +333,105 @@ check_gif() {
     fail "-gif on a terminal showed no progress: $(cat "$work/typescript")"
 }
 
+# -wav: the sound of the replay, one command a frame, as check_wav.py reads it; the same bytes
+# from run to run; a failed write leaves an older WAV as it was.
+check_wav() {
+  local log="$data/holds_and_clear.log"
+  # Every fifth byte a byte that is no command: its frame is silent.
+  /usr/bin/python3 -c 'import sys; d = open(sys.argv[1], "rb").read()
+sys.stdout.buffer.write(b"".join(d[i:i + 4] + b"e" for i in range(0, len(d), 4)))' "$log" >"$work/mixed.log"
+  run -fps=2 -wav "$work/mixed.wav" "$work/mixed.log"
+  expect_status 0 "-fps=2 -wav"
+  [ "$out" = "$(cat "${log%.log}.expected")" ] || fail "-wav changed the report"
+  /usr/bin/python3 "$here/check_wav.py" "$work/mixed.wav" "$work/mixed.log" 2 -1 || fail "-fps=2 -wav of mixed.log"
+  # At 60 frames a second a move outlasts its frame: the WAV ends with its tail.
+  printf 'A' >"$work/a.log"
+  "$replay" -wav "$work/a.wav" "$work/a.log" >/dev/null 2>&1 || fail "-wav of A"
+  local tail=$(($(stat -c %s "$work/a.wav") / 2 - 22 - 800))
+  [ "$tail" -gt 800 ] || fail "a move's sound ends within its frame ($tail samples)"
+  printf 'SSSDDA' >"$work/moves.log"
+  "$replay" -wav "$work/moves.wav" "$work/moves.log" >/dev/null 2>&1 || fail "-wav of SSSDDA"
+  /usr/bin/python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); sys.exit(w.getnframes() != int(sys.argv[2]))' \
+    "$work/moves.wav" $((6 * 800 + tail)) || fail "-wav of SSSDDA does not end with the last move's tail"
+  # The same log, the same bytes.
+  "$replay" -fps=2 -wav "$work/again.wav" "$work/mixed.log" >/dev/null 2>&1 || fail "-wav again"
+  cmp -s "$work/mixed.wav" "$work/again.wav" || fail "two runs of -wav differ"
+  # Written whole or not at all: beyond a file size limit the older WAV stays, and no temporary.
+  mkdir "$work/limited" && echo old >"$work/limited/game.wav"
+  (ulimit -f 64 && "$replay" -wav "$work/limited/game.wav" "$log" >/dev/null 2>"$work/err")
+  status=$?
+  expect_status 1 "-wav beyond the file size limit"
+  [ "$(cat "$work/limited/game.wav")" = old ] || fail "a failed -wav replaced the older file"
+  [ "$(names_in "$work/limited")" = "game.wav " ] || fail "a failed -wav left $(names_in "$work/limited")"
+}
+
+# -video: each kind's streams, frames and length as ffprobe sees them; the lossless video's
+# frames are -png's pictures at their positions; -every; progress on a terminal.
+video_frame() {  # video, frame number, raw rgb24 file
+  ffmpeg -v error -y -i "$1" -vf "select=eq(n\,$2)" -frames:v 1 -f rawvideo -pix_fmt rgb24 "$3"
+}
+png_rgb() {  # png, raw rgb24 file
+  ffmpeg -v error -y -i "$1" -f rawvideo -pix_fmt rgb24 "$2"
+}
+probe() {  # video, what to show
+  ffprobe -v error -count_frames -of csv=p=0 "${@:2}" "$1"
+}
+check_video() {
+  local log="$data/holds_and_clear.log" length
+  length=$(wc -c <"$log")
+  "$replay" -wav "$work/game.wav" "$log" >/dev/null 2>&1 || fail "-wav"
+  local seconds frames
+  seconds=$(/usr/bin/python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); print(w.getnframes() / 48000)' \
+    "$work/game.wav")
+  frames=$(/usr/bin/python3 -c 'import math, sys; print(math.ceil(float(sys.argv[1]) * 60))' "$seconds")
+  local -a kinds=("mkv|ffv1|flac" "mp4|h264|aac" "webm|vp9|opus")
+  for kind in "${kinds[@]}"; do
+    IFS='|' read -r extension picture sound <<<"$kind"
+    run -video "$work/game.$extension" "$log"
+    expect_status 0 "-video .$extension"
+    [ "$out" = "$(cat "${log%.log}.expected")" ] || fail "-video .$extension changed the report"
+    local streams
+    streams=$(probe "$work/game.$extension" -show_entries stream=codec_type,codec_name | tr '\n' ' ')
+    [ "$streams" = "$picture,video $sound,audio " ] || fail ".$extension has the streams $streams"
+    local counted
+    counted=$(probe "$work/game.$extension" -select_streams v -show_entries stream=nb_read_frames)
+    [ "$counted" = "$frames" ] || fail ".$extension has $counted frames, not $frames"
+    local duration
+    duration=$(probe "$work/game.$extension" -show_entries format=duration)
+    /usr/bin/python3 -c 'import sys; sys.exit(abs(float(sys.argv[1]) - float(sys.argv[2])) > 0.03)' \
+      "$duration" "$seconds" || fail ".$extension lasts $duration s, its sound $seconds s"
+  done
+  # The lossless frames: the start, a lock, the end, and the end held while the sound lasts.
+  for at in 0 25 46 "$length" "$((frames - 1))"; do
+    local position=$((at > length ? length : at))
+    "$replay" -at "$position" -png "$work/p.png" "$log" >/dev/null 2>&1
+    png_rgb "$work/p.png" "$work/p.rgb"
+    video_frame "$work/game.mkv" "$at" "$work/v.rgb"
+    cmp -s "$work/p.rgb" "$work/v.rgb" || fail ".mkv frame $at is not -png at $position"
+  done
+  # -every 5: a frame every fifth position, at 12 a second, the end shown last.
+  "$replay" -every 5 -video "$work/every.mkv" "$log" >/dev/null 2>&1 || fail "-every 5 -video"
+  [ "$(probe "$work/every.mkv" -select_streams v -show_entries stream=r_frame_rate)" = "12/1" ] ||
+    fail "-every 5 is not 12 frames a second"
+  for at in 1 5 14; do
+    local position=$((at * 5 > length ? length : at * 5))
+    "$replay" -at "$position" -png "$work/p.png" "$log" >/dev/null 2>&1
+    png_rgb "$work/p.png" "$work/p.rgb"
+    video_frame "$work/every.mkv" "$at" "$work/v.rgb"
+    cmp -s "$work/p.rgb" "$work/v.rgb" || fail "-every 5: frame $at is not -png at $position"
+  done
+  # What no encoder makes is a usage error before anything is written.
+  run -video "$work/game.avi" "$log"
+  expect_status 2 "-video .avi"
+  [[ "$err" == *"-video needs a name ending in .mkv, .mp4 or .webm"* ]] || fail "-video .avi says: $err"
+  # On a terminal the video shows how far it has come.
+  printf 'S%.0s' $(seq 100) >"$work/s100.log"
+  script -qec "'$replay' -video '$work/tty.mp4' '$work/s100.log' >/dev/null" "$work/typescript" >/dev/null ||
+    fail "-video on a terminal failed: $(cat "$work/typescript")"
+  grep -qF "morvat-replay: -video: byte 100 of 100 (100%), " "$work/typescript" ||
+    fail "-video on a terminal showed no progress: $(cat "$work/typescript")"
+}
+
 # The names in a directory, one line: no temporary may be left beside an output.
 names_in() {
   (cd "$1" && ls -A | tr '\n' ' ')
@@ -342,7 +442,7 @@ check_same_file() {
   local log="$work/same.log"
   cp "$data/holds_and_clear.log" "$log"
   ln "$log" "$work/other-name.log"
-  local -a cases=("-o $log" "-png $log" "-gif $log" "-gif $work/other-name.log" "-o $work/./same.log")
+  local -a cases=("-o $log" "-png $log" "-gif $log" "-gif $work/other-name.log" "-o $work/./same.log" "-wav $log")
   for case in "${cases[@]}"; do
     # shellcheck disable=SC2086
     run $case "$log"
@@ -474,6 +574,8 @@ usage) check_usage ;;
 stderr) check_stderr ;;
 png) check_png ;;
 gif) check_gif ;;
+wav) check_wav ;;
+video) check_video ;;
 files) check_files ;;
 *)
   echo "unknown group $group"

@@ -888,6 +888,109 @@ test("after one visit the game and the viewer play offline; a new build is offer
   }
 });
 
+// The browser's own messages (Log.entryAdded: an AudioContext refused, a deprecation) as
+// "level: text", from now on.
+async function browserMessages(page) {
+  const said = [];
+  page.waiters.add((method, params) => method === "Log.entryAdded" && said.push(`${params.entry.level}: ${params.entry.text}`));
+  await page.send("Log.enable");
+  return said;
+}
+
+test("the sound starts at the first key; Mute, M and the volume slider take effect at once and are kept", async (site) => {
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/index.html`);
+    const said = await browserMessages(page);
+    await page.waitFor("morvatState.ready", 60000, "the game to start");
+    await page.eval("new Promise((r) => setTimeout(r, 300))");
+    check(await page.eval("!morvatState.soundStarted && !(Module.SDL2 && Module.SDL2.audioContext)"),
+          "the page made an AudioContext before the first key");
+    const aboutAudio = (lines) => lines.filter((l) => /audio/i.test(l) || l.startsWith("error"));
+    check(aboutAudio([...said, ...page.console]).length === 0, `before the first key: ${aboutAudio(said).join("; ")}`);
+    const heard = () => page.eval("Module._morvat_sound_heard()");
+    // Played time of the browser's audio, so that a silence is heard for a while before it counts.
+    const audioTime = () => page.eval("Module.SDL2.audioContext.currentTime");
+    const silentWhile = async (keys, what) => {
+      const before = await heard();
+      const from = await audioTime();
+      for (const key of keys) {
+        await page.key(key);
+      }
+      await page.waitFor(`Module.SDL2.audioContext.currentTime > ${from + 0.5}`, 20000, `the audio to play on (${what})`);
+      check(await heard() === before, `${what}: ${(await heard()) - before} samples heard`);
+    };
+    await startGame(page);
+    await page.waitFor("morvatState.soundStarted && Module.SDL2.audioContext.state === 'running'", 20000,
+                       "the sound to start with the first key");
+    check(await heard() === 0, "the title screen and Enter were heard");
+    await page.key("s");
+    await page.waitFor("Module._morvat_sound_heard() > 0", 20000, "a move down heard");
+
+    // The button mutes at once; M, the game's key, brings the sound back and the button follows.
+    await page.click("#mute");
+    check(await page.eval(`document.getElementById("mute").getAttribute("aria-pressed")`) === "true", "Mute not pressed");
+    await page.eval(`document.getElementById("canvas").focus()`);
+    await silentWhile(["a", "d", "x", "c"], "muted by the button");
+    await page.key("m");
+    await page.waitForLine("Sound on, volume 50.", 10000);
+    check(await page.eval(`document.getElementById("mute").getAttribute("aria-pressed")`) === "false",
+          "the button does not follow M");
+    let before = await heard();
+    await page.key("a");
+    await page.waitFor(`Module._morvat_sound_heard() > ${before}`, 20000, "the sound back after M");
+    // The slider at 0 is silence; kept with Mute pressed, both hold after a reload from the start.
+    await page.eval(`(() => { const v = document.getElementById("volume"); v.value = "0";
+                              v.dispatchEvent(new Event("input")); })()`);
+    await silentWhile(["d", "a"], "volume 0");
+    await page.eval(`(() => { const v = document.getElementById("volume"); v.value = "30";
+                              v.dispatchEvent(new Event("input")); })()`);
+    await page.click("#mute");
+    check(await page.eval(`localStorage.getItem("morvat-quob-sound")`) === '{"volume":30,"muted":true}',
+          `kept: ${await page.eval(`localStorage.getItem("morvat-quob-sound")`)}`);
+    await page.reload();
+    await page.waitFor("morvatState.ready", 60000, "the game after a reload");
+    check(await page.eval(`document.getElementById("volume").value`) === "30", "the volume after a reload");
+    check(await page.eval(`document.getElementById("mute").getAttribute("aria-pressed")`) === "true", "Mute after a reload");
+    await startGame(page);
+    await page.waitFor("morvatState.soundStarted", 20000, "the sound after a reload");
+    await silentWhile(["s", "d", "c"], "muted since the reload");
+    await page.click("#mute");
+    await page.eval(`document.getElementById("canvas").focus()`);
+    before = await heard();
+    await page.key("a");
+    await page.waitFor(`Module._morvat_sound_heard() > ${before}`, 20000, "the sound on at 30");
+    // The Keys dialog lists the sound's commands.
+    const listed = await page.eval(`[...document.querySelectorAll("#keys-rows button")].map((b) => b.dataset.keysCommand)`);
+    check(["mute", "volume-down", "volume-up"].every((c) => listed.includes(c)), `the Keys dialog lists ${listed}`);
+    await expectNoErrors(page);
+    const errors = said.filter((line) => line.startsWith("error") && !line.includes("GL Driver"));
+    check(errors.length === 0, `the browser said: ${errors.join("; ")}`);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("the viewer's page is heard while it plays, from the first key", async (site) => {
+  const game = recordedGames().find((g) => g.name === "holds_and_clear");
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/${link("view.html", game)}`);
+    await page.waitFor("morvatState.ready", 60000, "the viewer");
+    check(await page.eval("!morvatState.soundStarted"), "the viewer's sound started before a key");
+    await page.key("End");
+    await page.waitFor(`morvatState.position === ${game.bytes.length} && morvatState.soundStarted`, 30000, "End");
+    await page.key("Home");
+    await page.waitFor("morvatState.position === 0", 30000, "Home");
+    check(await page.eval("Module._morvat_sound_heard()") === 0, "going places was heard");
+    await page.key(" ");
+    await page.waitFor("Module._morvat_sound_heard() > 0", 30000, "the play heard");
+    await expectNoErrors(page);
+  } finally {
+    await browser.close();
+  }
+});
+
 // axe-core's violations on the page as it is now, as "rule (impact): targets".
 async function axeViolations(page) {
   await page.eval(readFileSync(axeScript, "utf8"));

@@ -181,7 +181,10 @@ TEST(KeysText, TheDefaultTablePrintsAsTheDocumentedFile)
               "loop-begin = [\n"
               "loop-end = ]\n"
               "end-game = Escape, pad:back\n"
-              "begin = Return, pad:start\n");
+              "begin = Return, pad:start\n"
+              "mute = M\n"
+              "volume-down =\n"
+              "volume-up =\n");
 }
 
 TEST(KeysText, APrintedTableReadsBackTheSame)
