@@ -16,7 +16,7 @@ set(layer_rules
   "game     | no  | game"
   "common   | no  | common"
   "input    | no  | input common game"
-  "draw     | yes | draw game"
+  "draw     | yes | draw input game"
   "platform | yes | platform draw game"
   "controls | yes | controls platform input draw game"
   "app      | yes | app controls platform input common draw game"
