@@ -17,7 +17,7 @@ set(layer_rules
   "common   | no  | common"
   "input    | no  | input common game"
   "draw     | yes | draw input game"
-  "platform | yes | platform draw game"
+  "platform | yes | platform draw common game"
   "controls | yes | controls platform input draw game"
   "app      | yes | app controls platform input common draw game"
   "solve    | no  | solve input common game"

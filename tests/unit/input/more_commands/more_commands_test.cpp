@@ -1,9 +1,10 @@
 // The game built with two commands more (more_commands.h): a move of the log, a clockwise turn
 // whose T kick goes right, and a key of its own with no character. Their rows, and nothing
-// else, bring them into the keys file, the key table and the pad, the replay, the captions and
-// the solver's moves. (This program also runs the placement search against the rules,
-// ../../solve/placements_test.cpp, with the new move among the rules' commands.)
+// else, bring them into the keys file, the key table and the pad, the replay, the captions, the
+// page's list and the solver's moves. (This program also runs the placement search against the
+// rules, ../../solve/placements_test.cpp, with the new move among the rules' commands.)
 #include "controls/keys.h"
+#include "controls/keys_for_page.h"
 #include "controls/keys_text.h"
 #include "draw/draw.h"
 #include "game/game.h"
@@ -94,6 +95,17 @@ TEST_F(MoreCommands, TheChimeIsAKeyOfItsOwnThatLeavesTheGameAlone)
     EXPECT_EQ(chimes_rung, 1);
     EXPECT_EQ(move_id, 'D') << "a command with no character leaves the last one's caption";
     EXPECT_EQ(differences(before, game_with_log::take()), "");
+}
+
+TEST_F(MoreCommands, ThePageGetsBothWithTheirButtons)
+{
+    const std::string json = commands_json(default_key_table());
+    const std::string last_two =
+        R"(,{"command":"turn-kicking-right","character":"V","keys":["V"],"pads":["pad:misc1"],"button":"more",)"
+        R"("place":26,"label":"↻→","description":"Turn clockwise, kicking right","hint":""},)"
+        R"({"command":"chime","character":"","keys":["M"],"pads":[],"button":"more","place":27,"label":"Chime",)"
+        R"("description":"Ring the chime","hint":"chimes"}])";
+    EXPECT_TRUE(json.ends_with(last_two)) << json;
 }
 
 // T blocks deep in random stacks: the search takes the new turn where it saves a command, and
