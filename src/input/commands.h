@@ -143,7 +143,7 @@ enum class page_button : int8_t {
 
 // Rows a build adds of its own, after the game's: the tests build the game once more with two
 // more commands, to show that a row and its operation are all a command needs
-// (tests/unit/commands/).
+// (tests/unit/input/more_commands/).
 #ifndef MORE_GAME_COMMANDS
 #define MORE_GAME_COMMANDS(X)
 #endif
