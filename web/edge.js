@@ -35,14 +35,14 @@ const MorvatEdge = (() => {
 
     // ------------------------------------------------------------ what the program calls in a page
 
-    // The properties of the Module a page gives the program (MorvatPage.start); each is left out
-    // by a page that has no use for it.
-    hooks: {
-      onFrame: "(workMs): a frame's work is done, in workMs",
-      onGameOver: "(): the game has ended and omovelog.txt is written",
-      onPlayOn: "(position): the viewer's B, to play on from there in the game's page",
-      onBranch: "(bytes, position): the viewer's F opened a branch of the log",
-      journal: "{begin(), cut(length), append(bytes), end(saved)}: the game's recovery journal",
-    },
+    // The properties of the Module a page gives the program (MorvatPage.start); a page leaves
+    // out those it has no use for:
+    //   onFrame(workMs)           a frame's work is done, in workMs
+    //   onGameOver()              the game has ended and omovelog.txt is written
+    //   onPlayOn(position)        the viewer's B, to play on from there in the game's page
+    //   onBranch(bytes, position) the viewer's F opened a branch of the log
+    //   journal                   {begin(), cut(length), append(bytes), end(saved)}: the
+    //                             game's recovery journal
+    hooks: ["onFrame", "onGameOver", "onPlayOn", "onBranch", "journal"],
   };
 })();

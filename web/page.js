@@ -349,7 +349,7 @@ const MorvatPage = (() => {
   // names them; its preRun and postRun run after the page's own).
   function start(script, args, files, extra) {
     for (const name of Object.keys(extra)) {
-      if (!(name in MorvatEdge.hooks) && name !== "preRun" && name !== "postRun") {
+      if (!MorvatEdge.hooks.includes(name) && name !== "preRun" && name !== "postRun") {
         throw new Error(`${name} is no hook of the program (see edge.js)`);
       }
     }
