@@ -3,13 +3,18 @@
 # their scripts, the program (morvat.js, morvat.wasm, morvat.data), the web app's manifest and
 # icons, and the service worker that keeps the site for offline play. See docs/browser.md.
 #
-# The icons are drawn by the native icon generator (tools/make_icon.cpp), which a cross build
-# cannot make: MORVAT_ICON_TOOL names the one a native build made (tools/web.sh builds it).
+# The icons are drawn by the native icon generator (tools/make_icon.cpp), and the game's page
+# gets its list of commands from a native tool too (tools/make_page_commands.cpp), which a cross
+# build cannot make: MORVAT_ICON_TOOL and MORVAT_COMMANDS_TOOL name those a native build made
+# (tools/web.sh builds them).
 set(MORVAT_ICON_TOOL "" CACHE FILEPATH "the native make_icon that draws the site's icons")
-if(NOT EXISTS "${MORVAT_ICON_TOOL}")
-  message(FATAL_ERROR "MORVAT_ICON_TOOL must name a native make_icon (bash tools/web.sh builds one): "
-                      "\"${MORVAT_ICON_TOOL}\"")
-endif()
+set(MORVAT_COMMANDS_TOOL "" CACHE FILEPATH "the native make_page_commands that writes the site's commands.js")
+foreach(native_tool MORVAT_ICON_TOOL MORVAT_COMMANDS_TOOL)
+  if(NOT EXISTS "${${native_tool}}")
+    message(FATAL_ERROR "${native_tool} must name a native tool (bash tools/web.sh builds them): "
+                        "\"${${native_tool}}\"")
+  endif()
+endforeach()
 
 set(MORVAT_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
@@ -77,6 +82,13 @@ foreach(icon_command ${site_icon_commands})
     VERBATIM)
   list(APPEND site_page_files ${MORVAT_SITE_DIR}/${icon_name})
 endforeach()
+# The game's page's list of commands with the game's own keys, for its first paint.
+add_custom_command(OUTPUT ${MORVAT_SITE_DIR}/commands.js
+  COMMAND ${MORVAT_COMMANDS_TOOL} ${MORVAT_SITE_DIR}/commands.js
+  DEPENDS ${MORVAT_COMMANDS_TOOL}
+  COMMENT "Writing the site's commands.js"
+  VERBATIM)
+list(APPEND site_page_files ${MORVAT_SITE_DIR}/commands.js)
 add_custom_target(site_pages ALL DEPENDS ${site_page_files})
 
 # The service worker keeps every file of the site in a cache named by their content hash, so a

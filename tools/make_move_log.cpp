@@ -15,6 +15,7 @@
 //
 // Prints one line: "bytes N recorded N score N lines N back_to_back N".
 #include "game/game.h"
+#include "input/commands.h"
 #include "input/input.h"
 #include "common/output_file.h"
 #include "placer/placer.h"
@@ -128,26 +129,37 @@ struct game_writer {
     }
 };
 
+// The commands the writer puts in, from the list of commands.
+constexpr char down = command_character(command_down);
+constexpr char hold = command_character(command_hold);
+constexpr char turn_clockwise = command_character(command_turn_clockwise);
+constexpr char turn_counter_clockwise = command_character(command_turn_counter_clockwise);
+constexpr char loop_begin = command_character(command_loop_begin);
+constexpr char loop_end = command_character(command_loop_end);
+// The moves and turns that wiggle a block: up, aside and the turns (W A D X Z).
+constexpr char wiggles[] = {command_character(command_up), command_character(command_left),
+                            command_character(command_right), turn_clockwise, turn_counter_clockwise};
+
 void play_one_block(game_writer& out, random_source& random)
 {
     if (random.chance(15)) {
-        const char wiggles[] = "WADXZ";
         for (uint32_t n = 1 + random.below(3); n > 0; n--) {
-            out.put(wiggles[random.below(5)]);
+            out.put(wiggles[random.below(sizeof wiggles)]);
         }
     }
     if (out.noise && random.chance(40)) {
-        // Bytes that are no command: other letters, digits, line ends, control and high bytes.
+        // Bytes that are no command of the move log: other letters, digits (some of them keys'
+        // characters that never enter the log), line ends, control and high bytes.
         const char junk[] = "wsadxzcI P05q\r\n\te\x7f\xff";
         for (uint32_t n = 1 + random.below(3); n > 0; n--) {
             out.put(junk[random.below(sizeof junk)]); // the array's final '\0' included
         }
     }
     if (random.chance(4)) {
-        out.put(random.chance(50) ? '[' : ']');
+        out.put(random.chance(50) ? loop_begin : loop_end);
     }
     if (random.chance(6)) {
-        out.put('C');
+        out.put(hold);
     }
     const route r = choose_route(random);
     for (char c : r.commands) {
@@ -159,15 +171,15 @@ void play_one_block(game_writer& out, random_source& random)
         solve::piece turned = solve::piece_of_block(main_block);
         turned.turns = static_cast<int8_t>((turned.turns + 1) % 4);
         if (solve::fits(solve::field_of_grid(), turned)) {
-            out.put('X');
-            out.put('Z');
+            out.put(turn_clockwise);
+            out.put(turn_counter_clockwise);
         }
     }
     if (out.noise && random.chance(40)) {
         // Pushed against the stack, the walls or the top, these are mostly blocked.
-        out.put("WADXZ"[random.below(5)]);
+        out.put(wiggles[random.below(sizeof wiggles)]);
     }
-    out.put('S');
+    out.put(down);
 }
 
 int usage(const char* problem)

@@ -21,8 +21,8 @@ esac
 
 install_packages cmake make emscripten python3
 sdl_prefix=$(bash tools/web-sdl.sh)
-# The site's icons come from the native icon generator, built in the native build (build/,
-# the preset tools/test.sh uses).
+# The site's icons and its list of commands come from native tools, built in the native build
+# (build/, the preset tools/test.sh uses).
 native_preset=dev
 if [ "${CI:-}" = true ]; then
   native_preset=ci
@@ -30,10 +30,11 @@ fi
 if [ ! -f build/CMakeCache.txt ]; then
   cmake --preset "$native_preset" >/dev/null
 fi
-cmake --build build -j2 --target make_icon >/dev/null
+cmake --build build -j2 --target make_icon make_page_commands >/dev/null
 # Debian's emcc cannot find its JS optimizer's acorn when the node on PATH is not Debian's.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-cmake --preset web -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" -DMORVAT_ICON_TOOL="$PWD/build/make_icon" >/dev/null
+cmake --preset web -DSDL2_DIR="$sdl_prefix/lib/cmake/SDL2" -DMORVAT_ICON_TOOL="$PWD/build/make_icon" \
+  -DMORVAT_COMMANDS_TOOL="$PWD/build/tools/make_page_commands" >/dev/null
 cmake --build --preset web -j2
 echo "The site is in build-web/site/"
 [ "$mode" = build ] && exit 0

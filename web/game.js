@@ -19,69 +19,62 @@
   }
   const files = log ? [["imovelog.txt", log]] : [];
 
-  // ------------------------------------------------------------ the keys of the commands
+  // ------------------------------------------------------------ the buttons and the key hint
 
-  // Every command of the game's key table: its character (the button's data-command), the keys
-  // and pad buttons that give it as the keys file names them (the game's own until the program
-  // says which are in effect; a button presses the first), and its button. The key hint and the
-  // buttons are made from this one table.
-  const commands = [
-    { command: "A", keys: ["A", "Left"], label: "\u2190", name: "Move left", main: true },
-    { command: "D", keys: ["D", "Right"], label: "\u2192", name: "Move right", main: true },
-    { command: "W", keys: ["W", "Up"], label: "\u2191", name: "Move up", main: true },
-    { command: "S", keys: ["S", "Down"], label: "\u2193", name: "Move down, lock when blocked", main: true },
-    { command: "Z", keys: ["Z"], label: "\u21ba", name: "Turn counter-clockwise", main: true },
-    { command: "X", keys: ["X"], label: "\u21bb", name: "Turn clockwise", main: true },
-    { command: "C", keys: ["C"], label: "Hold", name: "Hold", main: true },
-    ..."0123456789".split("").map((digit) => ({ command: digit, keys: [digit], label: digit, name: `Slot ${digit}` })),
-    { command: "I", keys: ["I"], label: "Save", name: "Save into the slot" },
-    { command: "P", keys: ["P"], label: "Load", name: "Load from the slot" },
-    { command: "[", keys: ["["], label: "[", name: "Marker: loop begins" },
-    { command: "]", keys: ["]"], label: "]", name: "Marker: loop ends" },
-    { command: "q", keys: ["Q"], label: "Filled", name: "Filled playfield" },
-    { command: "e", keys: ["E"], label: "Outlined", name: "Outlined playfield" },
-  ];
-  // The loops' own commands, which have no button: a tap on the picture is begin's key.
-  const loopCommands = { "end-game": { keys: ["Escape"], pads: [] }, begin: { keys: ["Return"], pads: [] } };
+  // The list of commands in the order of the page's places: a button for each that has one (its
+  // data-command is the command's character), pressing its first key or pad button, and the key
+  // hint. From the first paint the list with the game's own keys (commands.js, written by the
+  // build from the program's list), then the program's with the keys in effect.
+  let placed = [];
 
   const keyNames = { Left: "\u2190", Right: "\u2192", Up: "\u2191", Down: "\u2193", Escape: "Esc" };
+  const shown = (row) => (row.keys.length > 0 ? row.keys.map((k) => keyNames[k] || k).join("/") : "no key");
+  // The keys of the commands of one phrase: "Z and X" for two, "0-9" for a run on their own
+  // characters' keys, else each command's keys in turn.
+  function keysOfPhrase(rows) {
+    if (rows.length === 1) {
+      return shown(rows[0]);
+    }
+    if (rows.length === 2) {
+      return `${shown(rows[0])} and ${shown(rows[1])}`;
+    }
+    const onOwnKeys = rows.every((row) => row.keys[0] === row.character);
+    return onOwnKeys ? `${rows[0].character}-${rows[rows.length - 1].character}` : rows.map(shown).join(" ");
+  }
+  // "Keys: A/\u2190 left, ..., Esc ends the game.": the commands with a hint, those of the same
+  // hint one after another in one phrase.
   function keyHint() {
-    const shown = (row) => (row.keys.length > 0 ? row.keys.map((k) => keyNames[k] || k).join("/") : "no key");
-    const keysOf = (command) => shown(commands.find((c) => c.command === command));
-    const slots = commands.filter((c) => /[0-9]/.test(c.command));
-    const slotKeys = slots.every((c) => c.keys[0] === c.command) ? "0-9" : slots.map(shown).join(" ");
-    return `Keys: ${keysOf("A")} left, ${keysOf("D")} right, ${keysOf("W")} up, ${keysOf("S")} down, ` +
-           `${keysOf("Z")} and ${keysOf("X")} turn, ${keysOf("C")} holds, ${slotKeys} slot, ${keysOf("I")} saves, ` +
-           `${keysOf("P")} loads, ${shown(loopCommands["end-game"])} ends the game.`;
-  }
-
-  // Makes the buttons and the key hint anew from the table (after a change of its keys, too).
-  function showCommands() {
-    page.makeButtons(commands, (row) => document.getElementById(row.main ? "pad-main" : "pad-rest"));
-    document.getElementById("key-hint").textContent = keyHint();
-  }
-
-  // The keys in effect, from the program ([{command, character, keys, pads}]: the keys file's name
-  // of each command, and its character, "" for the loops' own).
-  function followKeys(table) {
-    for (const row of table) {
-      const button = commands.find((c) => c.command === row.character) || loopCommands[row.command];
-      if (button) {
-        button.keys = row.keys;
-        button.pads = row.pads;
+    const phrases = [];
+    for (const row of placed.filter((r) => r.hint !== "")) {
+      const last = phrases[phrases.length - 1];
+      if (last && last.hint === row.hint) {
+        last.rows.push(row);
+      } else {
+        phrases.push({ hint: row.hint, rows: [row] });
       }
     }
-    showCommands();
+    return `Keys: ${phrases.map((phrase) => `${keysOfPhrase(phrase.rows)} ${phrase.hint}`).join(", ")}.`;
+  }
+
+  // Makes the buttons and the key hint anew from a list of commands (after a change of the keys,
+  // too).
+  function followKeys(table) {
+    placed = [...table].sort((a, b) => a.place - b.place);
+    const buttons = placed.filter((row) => row.button !== "none").map((row) => (
+      { command: row.character || row.command, keys: row.keys, pads: row.pads, label: row.label,
+        name: row.description, main: row.button === "main" }));
+    page.makeButtons(buttons, (row) => document.getElementById(row.main ? "pad-main" : "pad-rest"));
+    document.getElementById("key-hint").textContent = keyHint();
   }
 
   // A tap on the picture: begin's key (Enter unless the keys say otherwise).
   function pressBegin() {
-    const begin = [...loopCommands.begin.keys, ...loopCommands.begin.pads];
-    if (begin.length > 0) {
-      page.pressKey(begin[0]);
+    const begin = placed.find((row) => row.command === "begin");
+    const given = begin ? [...begin.keys, ...begin.pads] : [];
+    if (given.length > 0) {
+      page.pressKey(given[0]);
     }
   }
-  window.MorvatGame = { commands, showCommands };
 
   // ------------------------------------------------------------ the end of a game
 
@@ -136,7 +129,7 @@
     // A reload now starts afresh too, not with the link's log.
     history.replaceState(null, "", blocks ? `#blocks=${blocks}` : location.pathname);
     page.state.over = false;
-    window.Module._morvat_new_game();
+    MorvatEdge.newGame();
     canvas.focus({ preventScroll: true });
   }
 
@@ -149,7 +142,7 @@
     if (!window.Module.calledRun || performance.now() - lastSaid < 500) {
       return;
     }
-    const status = window.Module.UTF8ToString(window.Module._morvat_game_status());
+    const status = MorvatEdge.gameStatus();
     if (status !== spoken.textContent) {
       spoken.textContent = status;
       lastSaid = performance.now();
@@ -202,7 +195,7 @@
     note.hidden = false;
   }
   page.watchFiles(blocks);
-  showCommands();
+  followKeys(MorvatCommands);
   page.offerButtons(document.getElementById("buttons-toggle"), document.documentElement.classList.contains("buttons"));
   page.keepKeysForPicture(MorvatKeys.handOver);
   page.keepPictureFitted(() => [document.getElementById("pad"), document.getElementById("controls")],
@@ -218,10 +211,10 @@
   MorvatJournal.journal.blocks = blocks;
   MorvatJournal.journal.onBegin = () => (document.getElementById("replay-note").hidden = true);
   // Keys still in the program's queue when the tab goes reach the journal first.
-  MorvatJournal.beforeHide = () => window.Module && window.Module.calledRun && window.Module._morvat_take_waiting_keys();
+  MorvatJournal.beforeHide = () => window.Module && window.Module.calledRun && MorvatEdge.takeWaitingKeys();
   MorvatJournal.onTabGone = showUnfinished;
   showUnfinished();
-  document.getElementById("end-game").onclick = () => window.Module && window.Module._morvat_end_game();
+  document.getElementById("end-game").onclick = () => window.Module && MorvatEdge.endGame();
   document.getElementById("new-game").onclick = newGame;
   page.start("morvat.js", args, files, {
     journal: MorvatJournal.journal,

@@ -1,6 +1,6 @@
 // The game's page's keys of one's own: the Keys dialog, the table kept in the browser, and the
 // keys file behind both. The table is the desktop's keys file (keys.conf), read and written by
-// the program's own code (browser_main.cpp's morvat_use_keys_text, morvat_keys_text): the page
+// the program's own code (MorvatEdge.useKeysText, MorvatEdge.keysText): the page
 // keeps that text in localStorage, writes it into the program's files as its keys file before
 // the program starts (so the program reads it at start-up as the desktop does), imports and
 // exports it as it is. A key pressed in the dialog is named by the program (SDL names a
@@ -44,11 +44,7 @@ const MorvatKeys = (() => {
     }
   }
 
-  const call = (name, types = [], args = []) => window.Module.ccall(name, "string", types, args);
-  const keysText = () => call("morvat_keys_text");
-  const useKeysText = (text) => call("morvat_use_keys_text", ["string"], [text]);
-  // Every command in order, with its keys' and pad buttons' names: [{command, character, keys, pads}].
-  const table = () => JSON.parse(call("morvat_keys_json"));
+  const edge = MorvatEdge;
 
   // ------------------------------------------------------------ the dialog
 
@@ -65,7 +61,7 @@ const MorvatKeys = (() => {
   }
 
   function showTable() {
-    const shown = table();
+    const shown = edge.commands();
     rows.replaceChildren(...shown.map((row) => {
       const line = document.createElement("tr");
       const head = document.createElement("th");
@@ -87,7 +83,7 @@ const MorvatKeys = (() => {
     if (exportLink.href) {
       URL.revokeObjectURL(exportLink.href);
     }
-    exportLink.href = URL.createObjectURL(new Blob([keysText()], { type: "text/plain" }));
+    exportLink.href = URL.createObjectURL(new Blob([edge.keysText()], { type: "text/plain" }));
     onChange(shown);
   }
 
@@ -100,7 +96,7 @@ const MorvatKeys = (() => {
 
   function capture(command) {
     capturing = command;
-    window.Module._morvat_hold_keys(1); // nothing pressed before counts
+    edge.holdKeys(true); // nothing pressed before counts
     say(`Press the key or pad button for ${command} (Esc cancels).`);
     for (const button of rows.querySelectorAll("button")) {
       button.setAttribute("aria-pressed", String(button.dataset.keysCommand === command));
@@ -121,20 +117,20 @@ const MorvatKeys = (() => {
     if (capturing === null || !dialog.open) {
       return;
     }
-    const key = call("morvat_pressed_key");
+    const key = edge.pressedKey();
     if (key === "") {
       requestAnimationFrame(waitForKey);
       return;
     }
     const command = capturing;
-    const problem = call("morvat_bind_pressed_key", ["string"], [command]);
+    const problem = edge.bindPressedKey(command);
     if (problem !== "") {
       stopCapture(`${key} is not given to ${command}: ${problem}. ${command} keeps its keys.`);
       MorvatPage.state.keysRefused = (MorvatPage.state.keysRefused || 0) + 1;
       return;
     }
     stopCapture(`${command}: ${key}.`);
-    changed(keysText());
+    changed(edge.keysText());
   }
 
   // The page's keyboard filter asks this first: while a command waits for its key, the key goes
@@ -162,7 +158,7 @@ const MorvatKeys = (() => {
   }
 
   function open(e) {
-    window.Module._morvat_hold_keys(1);
+    edge.holdKeys(true);
     say("");
     showTable();
     dialog.returnToPicture = e.detail > 0; // clicked: the keys go back to the picture after
@@ -175,7 +171,7 @@ const MorvatKeys = (() => {
   function giveKeysBack() {
     if (MorvatPage.state.keysOpen) {
       capturing = null;
-      window.Module._morvat_hold_keys(0);
+      edge.holdKeys(false);
       MorvatPage.state.keysOpen = false;
     }
   }
@@ -195,14 +191,14 @@ const MorvatKeys = (() => {
       say(`The file "${file.name}" could not be read (${error && error.message}): the keys stay as they were.`);
       return;
     }
-    const problem = useKeysText(text);
+    const problem = edge.useKeysText(text);
     if (problem !== "") {
       say(`The file "${file.name}" is no keys file the game can use (${problem}): the keys stay as they were.`);
       MorvatPage.state.keysRefused = (MorvatPage.state.keysRefused || 0) + 1;
       return;
     }
     say(`The keys of "${file.name}" are in effect.`);
-    changed(keysText());
+    changed(edge.keysText());
   }
 
   // Once the program runs: the table it started with, the dialog offered. A kept text that the
@@ -223,7 +219,7 @@ const MorvatKeys = (() => {
     dialog.addEventListener("cancel", giveKeysBack);
     dialog.addEventListener("close", closed);
     document.getElementById("keys-reset").addEventListener("click", () => {
-      useKeysText("");
+      edge.useKeysText("");
       stopCapture("The game's own keys are in effect.");
       changed(null);
     });
@@ -238,5 +234,5 @@ const MorvatKeys = (() => {
     showTable();
   }
 
-  return { writeKeysFile, offer, handOver, table };
+  return { writeKeysFile, offer, handOver };
 })();

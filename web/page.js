@@ -286,7 +286,7 @@ const MorvatPage = (() => {
   // keyboard's.
   function pressKey(key) {
     if (window.Module && window.Module.calledRun) {
-      window.Module.ccall("morvat_press_key", null, ["string"], [key]);
+      MorvatEdge.pressKey(key);
     }
   }
 
@@ -345,9 +345,14 @@ const MorvatPage = (() => {
   }
 
   // Starts the program `script` (morvat.js: the game, or with "-view" the viewer) with its command
-  // line and the files it reads; `extra` adds to the Module (hooks the program calls; its preRun and
-  // postRun run after the page's own).
+  // line and the files it reads; `extra` adds to the Module (hooks the program calls, as edge.js
+  // names them; its preRun and postRun run after the page's own).
   function start(script, args, files, extra) {
+    for (const name of Object.keys(extra)) {
+      if (!MorvatEdge.hooks.includes(name) && name !== "preRun" && name !== "postRun") {
+        throw new Error(`${name} is no hook of the program (see edge.js)`);
+      }
+    }
     const { onFrame: frameHook, preRun: morePreRun = [], ...hooks } = extra;
     const canvas = document.getElementById("canvas");
     canvas.addEventListener("webglcontextlost", (e) => {

@@ -38,7 +38,7 @@ const MorvatSound = (() => {
 
   function tellProgram() {
     if (running()) {
-      window.Module._morvat_set_sound(settings.volume, settings.muted ? 1 : 0);
+      MorvatEdge.setSound(settings.volume, settings.muted);
     }
   }
 
@@ -56,7 +56,7 @@ const MorvatSound = (() => {
       return;
     }
     started = true;
-    window.Module._morvat_start_sound();
+    MorvatEdge.startSound();
     MorvatPage.state.soundStarted = true;
   }
 

@@ -59,14 +59,14 @@
   // The share link and the status line follow the position on screen.
   const status = document.getElementById("view-status");
   function followPosition() {
-    const position = window.Module._morvat_view_position();
+    const position = MorvatEdge.viewPosition();
     if (position !== shown) {
       shown = position;
       shareLink.href = `${logLink}&at=${position}`;
       shareLink.textContent = `Link to byte ${position} of ${log.length}`;
       page.state.position = position;
     }
-    const line = window.Module.UTF8ToString(window.Module._morvat_view_status());
+    const line = MorvatEdge.viewStatus();
     if (line !== status.textContent) {
       status.textContent = line;
     }
@@ -74,7 +74,7 @@
   }
 
   function started() {
-    window.Module._morvat_view_go_to(startPosition());
+    MorvatEdge.viewGoTo(startPosition());
     followPosition();
     page.state.ready = true;
     document.getElementById("canvas").focus({ preventScroll: true });

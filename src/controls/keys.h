@@ -1,45 +1,13 @@
-// The controls: keys and gamepad buttons become the game's commands through one table, the
-// keys in effect. Without a keys file it is the game's own table; a keys file (keys_file.h)
-// may give any command other keys. Only the keycode counts, never the modifiers.
+// The controls: keys and gamepad buttons become the game's commands (the list of commands,
+// input/commands.h) through one table, the keys in effect. Without a keys file it is the game's
+// own table, the list's keys; a keys file (keys_file.h) may give any command other keys. Only
+// the keycode counts, never the modifiers.
 #pragma once
+
+#include "input/commands.h"
 
 #include <cstdint>
 #include <vector>
-
-// ---------------------------------------------------------------- commands
-
-// Every command a key or a pad button can be given, in the order the keys file is printed.
-enum command_index : int32_t {
-    command_up,
-    command_down,
-    command_left,
-    command_right,
-    command_turn_clockwise,
-    command_turn_counter_clockwise,
-    command_hold,
-    command_save,
-    command_load,
-    command_slot_0, // command_slot_0 + n selects slot n
-    command_slot_9 = command_slot_0 + 9,
-    command_filled,
-    command_outlined,
-    command_loop_begin,
-    command_loop_end,
-    command_end_game, // Esc: the game loop ends (and, released, the title screen too)
-    command_begin,    // Enter released: the title screen leads into the game
-    command_mute,     // the sound off, or on again
-    command_volume_down,
-    command_volume_up,
-    command_count
-};
-
-// A command's name in the keys file ("left", "slot-0", "end-game"), or nullptr out of range.
-const char* command_name(int32_t command);
-// The command named `name`, or -1.
-int32_t command_named(const char* name);
-// The character a command stores in move_id ('A' for left, '0' for slot-0), or 0 for the loops'
-// own commands (end-game, begin), the sound's (mute, volume-down, volume-up) and out of range.
-char command_character(int32_t command);
 
 // ---------------------------------------------------------------- the table
 
@@ -57,8 +25,8 @@ struct key_binding {
 // Bindings in no particular order; a key or button is given to one command at most.
 using key_table = std::vector<key_binding>;
 
-// The game's own table: the keys of old, and the pad's D-pad, face buttons, shoulders, Start
-// and Back.
+// The game's own table: the keys the list of commands gives each (the keys of old, and the
+// pad's D-pad, face buttons, shoulders, Start and Back), read once by the keys file's reader.
 key_table default_key_table();
 
 extern key_table keys_in_effect; // what the loops look keys and buttons up in

@@ -161,23 +161,6 @@ bool split_line(std::string_view line, line_parts* parts)
 
 // ---------------------------------------------------------------- names to keys
 
-// The key or pad button `name` gives; false when it names none.
-bool find_key(const std::string& name, key_kind* kind, int32_t* code)
-{
-    if (name.empty() || std::any_of(name.begin(), name.end(), is_control)) {
-        return false;
-    }
-    if (name.starts_with(pad_prefix)) {
-        const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str() + pad_prefix.size());
-        *kind = key_kind::pad;
-        *code = button;
-        return button != SDL_CONTROLLER_BUTTON_INVALID;
-    }
-    *kind = key_kind::keyboard;
-    *code = SDL_GetKeyFromName(name.c_str());
-    return *code != SDLK_UNKNOWN;
-}
-
 std::string unknown_key(const std::string& name)
 {
     return (name.starts_with(pad_prefix) ? "unknown pad button " : "unknown key ") + shown(name);
@@ -235,7 +218,7 @@ std::string take_line(std::string_view line, int32_t line_number, text_table* ta
     std::set<std::pair<key_kind, int32_t>> on_this_line;
     for (const std::string& name : parts.names) {
         key_binding binding{command, key_kind::keyboard, 0};
-        if (!find_key(name, &binding.kind, &binding.code)) {
+        if (!key_named(name, &binding.kind, &binding.code)) {
             return unknown_key(name);
         }
         if (on_this_line.insert({binding.kind, binding.code}).second) { // a repeat counts once
@@ -262,20 +245,12 @@ keys_reading first_key_given_twice(const text_table& table)
     return {0, "", {}};
 }
 
-keys_reading bad_text(int32_t line, std::string problem)
+// Takes the text's lines into a table of `base` (the lines that give them, 0); the line of the
+// first problem, and what it is, when there is one.
+keys_reading read_lines(std::string_view text, const key_table& base)
 {
-    return {line, std::move(problem), default_key_table()};
-}
-
-} // namespace
-
-keys_reading read_keys_text(std::string_view text)
-{
-    if (text.starts_with(utf8_byte_order_mark)) {
-        text.remove_prefix(utf8_byte_order_mark.size());
-    }
     text_table table;
-    for (const key_binding& binding : default_key_table()) {
+    for (const key_binding& binding : base) {
         table.bindings.push_back({binding, 0});
     }
     int32_t line_number = 0;
@@ -285,17 +260,56 @@ keys_reading read_keys_text(std::string_view text)
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         line_number++;
         if (std::string problem = take_line(line, line_number, &table); !problem.empty()) {
-            return bad_text(line_number, std::move(problem));
+            return {line_number, std::move(problem), {}};
         }
     }
     if (keys_reading twice = first_key_given_twice(table); twice.line != 0) {
-        return bad_text(twice.line, std::move(twice.problem));
+        return twice;
     }
     keys_reading reading{0, "", {}};
     for (const given_binding& given : table.bindings) {
         reading.table.push_back(given.binding);
     }
     return reading;
+}
+
+} // namespace
+
+keys_reading read_keys_text(std::string_view text)
+{
+    if (text.starts_with(utf8_byte_order_mark)) {
+        text.remove_prefix(utf8_byte_order_mark.size());
+    }
+    keys_reading reading = read_lines(text, default_key_table());
+    if (reading.line != 0) {
+        reading.table = default_key_table(); // a bad text changes nothing
+    }
+    return reading;
+}
+
+keys_reading read_default_keys()
+{
+    std::string lines;
+    for (const command_info& command : game_commands) {
+        lines += std::string(command.name) + " = " + command.keys + "\n";
+    }
+    return read_lines(lines, {});
+}
+
+bool key_named(const std::string& name, key_kind* kind, int32_t* code)
+{
+    if (name.empty() || std::any_of(name.begin(), name.end(), is_control)) {
+        return false;
+    }
+    if (name.starts_with(pad_prefix)) {
+        const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str() + pad_prefix.size());
+        *kind = key_kind::pad;
+        *code = button;
+        return button != SDL_CONTROLLER_BUTTON_INVALID;
+    }
+    *kind = key_kind::keyboard;
+    *code = SDL_GetKeyFromName(name.c_str());
+    return *code != SDLK_UNKNOWN;
 }
 
 std::string keys_text(const key_table& table)

@@ -32,9 +32,15 @@ struct keys_reading {
 // table would give to two commands (defaults kept included).
 keys_reading read_keys_text(std::string_view text);
 
+// The game's own table: every command's keys of the list of commands (input/commands.h), read
+// as a keys file's lines, one a command in the list's order (line 0 when they read cleanly).
+keys_reading read_default_keys();
+
 // The table as a keys file: a few lines of comment, then every command in order with all its
 // keys and pad buttons, so that reading the text back gives the same table.
 std::string keys_text(const key_table& table);
 
 // A key's or pad button's name as the file writes it: "Left", "Keypad 4", "pad:dpleft".
 std::string key_name(key_kind kind, int32_t code);
+// The key or pad button a name gives (the inverse of key_name); false when it names none.
+bool key_named(const std::string& name, key_kind* kind, int32_t* code);

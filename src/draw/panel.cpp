@@ -1,6 +1,7 @@
 // The status panel at the left and the caption of the last command at the right.
 #include "draw/draw.h"
 #include "game/game.h"
+#include "input/commands.h"
 
 #include <cstdio>
 
@@ -11,34 +12,7 @@ hud_drawer draw_hud = draw_status_panel;
 
 namespace {
 
-struct caption_entry {
-    char id;
-    const char* caption;
-};
-
-// 'P' is missing here: its caption depends on the selected slot (see move_caption).
-constexpr caption_entry captions[] = {
-    {'0', "State 0\nselected."},
-    {'1', "State 1\nselected."},
-    {'2', "State 2\nselected."},
-    {'3', "State 3\nselected."},
-    {'4', "State 4\nselected."},
-    {'5', "State 5\nselected."},
-    {'6', "State 6\nselected."},
-    {'7', "State 7\nselected."},
-    {'8', "State 8\nselected."},
-    {'9', "State 9\nselected."},
-    {'A', "A/Left"},
-    {'C', "C/Hold Block"},
-    {'D', "D/Right"},
-    {'I', "I/Game Save"},
-    {'S', "S/Down"},
-    {'W', "W/Up"},
-    {'X', "X/Rotate Right"},
-    {'Z', "Z/Rotate Left"},
-};
-
-constexpr const char* load_caption = "P/Game Load";
+// Load's caption is the list's only while the selected slot holds a game.
 constexpr const char* nothing_to_load_caption = "P pressed\nbut there\nis no game state\nto load.";
 
 } // namespace
@@ -55,12 +29,15 @@ elapsed_time split_elapsed(int32_t seconds)
 
 const char* move_caption(char id)
 {
-    if (id == 'P') {
-        return save_slots[save_index].saved != 0 ? load_caption : nothing_to_load_caption;
+    if (id == 0) {
+        return "";
     }
-    for (const caption_entry& entry : captions) {
-        if (entry.id == id) {
-            return entry.caption;
+    if (id == command_character(command_load) && save_slots[save_index].saved == 0) {
+        return nothing_to_load_caption;
+    }
+    for (const command_info& command : game_commands) {
+        if (command.character == id) {
+            return command.caption;
         }
     }
     return "";

@@ -1,16 +1,16 @@
-// Commands and the move log's files, headless: the one table of what each command character
-// does, the replay of "imovelog.txt" and the writing of "omovelog.txt". Keys and replayed
-// bytes take one road: set move_id, then call the operation. (The keyboard's table, which
-// needs SDL, is in controls/keys.h.)
+// Commands and the move log's files, headless: what each byte of the move log does (made from
+// the list of commands, commands.h), the replay of "imovelog.txt" and the writing of
+// "omovelog.txt". Keys and replayed bytes take one road: set move_id, then call the operation.
+// (The keyboard's table, which needs SDL, is in controls/keys.h.)
 #pragma once
+
+#include "input/commands.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 // ---------------------------------------------------------------- commands
-
-using command_action = void (*)();
 
 // What the command character `id` does when it is carried out from the move log: the block
 // operation it names, the marker record for '[' and ']', or nullptr for no command.

@@ -1,46 +1,20 @@
 // The recovery journal in a web page: the page has no files that outlive it, so the move log
-// of the game being played goes to the page (web/journal.js), which keeps it in the browser's
-// storage (IndexedDB) under a name of its own tab. The page writes it out at least once a
-// second and when the tab is hidden or closed, and lists the journals of unfinished games on
-// the next visit. The interface and its promises are journal.h's; a tab never shares its
+// of the game being played goes to the page (web/journal.js, through the journal's hooks of
+// common/page_edge.h), which keeps it in the browser's storage (IndexedDB) under a name of its
+// own tab. The page writes it out at least once a second and when the tab is hidden or closed,
+// and lists the journals of unfinished games on the next visit. The interface and its promises are journal.h's; a tab never shares its
 // journal, so there are no locks and no second names here, and no recovered names: the page
 // lists unfinished games itself.
 #include "input/journal.h"
+#include "common/page_edge.h"
 #include "game/game.h"
 
 #include <cstdio>
-#include <emscripten.h>
 
 // Of journal.h's state, what a page's journal uses: the page does the writing and the syncs.
 char journal_name[64];
 int journal_fd = -1; // 0 while the page keeps a journal
 int32_t journal_length;
-
-namespace {
-
-// The page's side; each does nothing on a page without a journal.
-EM_JS(void, page_journal_begin, (), {
-    if (Module.journal) {
-        Module.journal.begin();
-    }
-});
-EM_JS(void, page_journal_cut, (int32_t length), {
-    if (Module.journal) {
-        Module.journal.cut(length);
-    }
-});
-EM_JS(void, page_journal_append, (const char* chars, int32_t count), {
-    if (Module.journal) {
-        Module.journal.append(HEAPU8.subarray(chars, chars + count));
-    }
-});
-EM_JS(void, page_journal_end, (int32_t move_log_saved), {
-    if (Module.journal) {
-        Module.journal.end(move_log_saved);
-    }
-});
-
-} // namespace
 
 // The page lists the journals left over by other visits itself, before the game starts.
 void recover_left_over_journals() {}

@@ -1,9 +1,7 @@
-// What each command character of the move log does, for the replay and for the keys that
-// share it.
+// What each byte of the move log does, for the replay and for the keys that share it: the
+// list of commands' operations on replay, indexed by byte.
 #include "game/game.h"
 #include "input/input.h"
-
-namespace {
 
 // Markers do nothing to the game: they only enter the log.
 void record_marker()
@@ -11,24 +9,18 @@ void record_marker()
     record_move(move_id);
 }
 
-struct logged_command {
-    char id;
-    command_action action;
-};
+namespace {
 
-// The nine characters that enter a move log, and nothing else, are commands on replay.
-constexpr logged_command logged_commands[] = {
-    {'W', move_up},      {'S', move_down},          {'A', move_left},     {'D', move_right},    {'Z', rotate_left},
-    {'X', rotate_right}, {'C', hold_current_block}, {'[', record_marker}, {']', record_marker},
-};
-
-// The same table indexed by byte, so a replay looks each byte up at once.
+// The commands of the move log, and nothing else, are commands on replay; every other byte
+// is passed over.
 struct action_by_byte {
     command_action action[256] = {};
     constexpr action_by_byte()
     {
-        for (const logged_command& command : logged_commands) {
-            action[static_cast<unsigned char>(command.id)] = command.action;
+        for (const command_info& command : game_commands) {
+            if (command.logged()) {
+                action[static_cast<unsigned char>(command.character)] = command.on_replay;
+            }
         }
     }
 };

@@ -1,5 +1,6 @@
 // The browser's frame driver; see browser_frames.h.
 #include "platform/browser_frames.h"
+#include "common/page_edge.h"
 
 #include <emscripten.h>
 
@@ -8,13 +9,6 @@ namespace {
 void (*browser_frame)();       // the frame of the program running in the page
 uint32_t browser_frame_due_at; // SDL_GetTicks at which the next frame may run
 
-// The page hears how long each frame's work took (its first frame, and figures for the bench).
-EM_JS(void, tell_page_frame_done, (double work_ms), {
-    if (Module.onFrame) {
-        Module.onFrame(work_ms);
-    }
-});
-
 void run_frame_when_due()
 {
     if (!browser_frame_due(SDL_GetTicks(), &browser_frame_due_at, static_cast<uint32_t>(frame_delay_ms))) {
@@ -22,7 +16,7 @@ void run_frame_when_due()
     }
     const double start = emscripten_get_now();
     browser_frame();
-    tell_page_frame_done(emscripten_get_now() - start);
+    page_frame_done(emscripten_get_now() - start); // the page's first frame, and the bench's figures
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The cost of each lock, followed through a replay.
 #include "solve/lock_costs.h"
-
-#include <cstring>
+#include "input/commands.h"
 
 namespace solve {
 
@@ -28,9 +27,10 @@ bool lock_cost_watch::after_byte(unsigned char byte, lock_cost* cost)
         start();
         return true;
     }
-    if (byte == 'C') {
-        start();
-    } else if (took_effect && std::strchr("WASDXZ", byte) != nullptr) {
+    const command_info* command = logged_command(byte);
+    if (command != nullptr && command->brings == brings_in::always) {
+        start(); // a hold: another block came into play
+    } else if (took_effect && command != nullptr && command->moves_block()) {
         used_++;
     }
     return false;

@@ -1,6 +1,7 @@
-// What a lock cost: the movement and turn commands (W A S D X Z, the locking S included) the
-// block took since it came into play, and the fewest that lock the same cells from there. A block
-// comes into play when it spawns and when a hold brings it in.
+// What a lock cost: the commands that moved or turned the block (W A S D X Z, the locking S
+// included) since it came into play, and the fewest that lock the same cells from there. A block
+// comes into play when it spawns and when a hold brings it in (the list of commands,
+// input/commands.h, says which commands move the block and which bring one in).
 //
 // A watch follows a replay byte by byte through the rules: call before_byte and after_byte
 // around each byte carried out.

@@ -1,11 +1,112 @@
 // The compact playfield and the breadth-first search of placements.
 #include "solve/placements.h"
+#include "input/commands.h"
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+#include <utility>
 
 namespace solve {
+
+// ---------------------------------------------------------------- the moves, from the list of commands
+
+namespace {
+
+// The commands of the list that move or turn the block, in the order the search tries them from
+// each position: among paths of equal length the first found is kept, so the order decides
+// which path an answer gives. Down first (blocked, it locks), then aside, the turns and up, as
+// the search has always tried them; a command that the list gains comes after them.
+constexpr command_index preferred_moves[] = {
+    command_down, command_left, command_right, command_turn_clockwise, command_turn_counter_clockwise, command_up};
+
+constexpr std::size_t moving_command_count()
+{
+    std::size_t count = 0;
+    for (const command_info& command : game_commands) {
+        count += command.moves_block() ? 1 : 0;
+    }
+    return count;
+}
+
+struct search_move {
+    char character;
+    block_move move;
+};
+
+constexpr bool preferred(int32_t command)
+{
+    return std::find(std::begin(preferred_moves), std::end(preferred_moves), command) != std::end(preferred_moves);
+}
+
+constexpr std::array<search_move, moving_command_count()> search_moves = [] {
+    std::array<search_move, moving_command_count()> moves{};
+    std::size_t n = 0;
+    for (const command_index command : preferred_moves) {
+        if (game_commands[command].moves_block()) { // else refused below
+            moves[n++] = {game_commands[command].character, game_commands[command].move};
+        }
+    }
+    for (int32_t command = 0; command < command_count; command++) {
+        if (game_commands[command].moves_block() && !preferred(command)) {
+            moves[n++] = {game_commands[command].character, game_commands[command].move};
+        }
+    }
+    return moves;
+}();
+
+constexpr bool preferred_moves_move_the_block()
+{
+    return std::all_of(std::begin(preferred_moves), std::end(preferred_moves),
+                       [](command_index command) { return game_commands[command].moves_block(); });
+}
+
+// The one command that locks is the first, and it moves the block one row down.
+constexpr bool only_down_locks()
+{
+    int locking = 0;
+    for (const command_info& command : game_commands) {
+        locking += command.logged() && command.brings == brings_in::on_lock ? 1 : 0;
+    }
+    return locking == 1 && game_commands[preferred_moves[0]].brings == brings_in::on_lock &&
+           search_moves[0].move == shift_by(0, 1);
+}
+
+// A position's node number holds a shift of a row and up to four columns, and a kick of up to
+// four rows, without leaving the rows the search has.
+constexpr bool moves_fit_the_node_numbers()
+{
+    return std::all_of(search_moves.begin(), search_moves.end(), [](const search_move& m) {
+        return m.move.rows >= -1 && m.move.rows <= 1 && m.move.columns >= -4 && m.move.columns <= 4 &&
+               m.move.kick_rows <= 4 && m.move.kick_columns >= -4 && m.move.kick_columns <= 4;
+    });
+}
+
+// A shift goes one way: down, up or aside. The search takes a block straight down to the band
+// above the stack, and never higher than where it starts: with a move down and aside at once
+// the straight way down would not be the fewest, and a move up and aside could pay its way
+// above the start (a T turned there kicks down again).
+constexpr bool shifts_go_one_way()
+{
+    return std::all_of(search_moves.begin(), search_moves.end(),
+                       [](const search_move& m) { return m.move.columns == 0 || m.move.rows == 0; });
+}
+
+static_assert(preferred_moves_move_the_block(), "the search's moves of old must still move the block");
+static_assert(shifts_go_one_way(), "the search takes shifts of one way only: down, up or aside");
+static_assert(only_down_locks(), "the search locks a block by one command, the move one row down");
+static_assert(moves_fit_the_node_numbers(), "a move too large for the search's node numbers");
+
+// What the searches' bounds count on (search.cpp: fewest_to_reach, kick_gain, moves_aside and
+// the joint bound): a command moves the block down one row at most, and aside one column at
+// most, and only a T's kicked turn goes two rows down (shifts go one way, turns a quarter: see
+// above and commands.h).
+static_assert(most_rows_down_by_a_shift() <= 1 && most_rows_down_by_a_kick() <= 2,
+              "the searches' bounds count on moves of one row down, and kicks of two");
+static_assert(most_columns_aside_by_a_shift() <= 1, "the searches' bounds count on moves of one column aside");
+
+constexpr char lock_character = search_moves[0].character;
+
+} // namespace
 
 // ---------------------------------------------------------------- the compact playfield
 
@@ -198,7 +299,7 @@ int band_margin(int type)
     for (int turns = 0; turns < 4; turns++) {
         lowest = std::max<int>(lowest, shape_of(type, turns).bottom_row);
     }
-    return lowest + 1 + (block_types[type].id == 'T' ? 2 : 0);
+    return lowest + 1 + (block_types[type].id == 'T' ? most_rows_down_by_a_kick() : 0);
 }
 
 } // namespace
@@ -318,14 +419,14 @@ inline void placement_generator::note_lock(const piece& at, int32_t commands, in
     found_.push_back({cells_of(at), at, commands, node});
 }
 
-// Breadth first, a level of commands at a time; the commands in the order S A D X Z W, so that
-// among paths of equal length the first found is kept.
+// Breadth first, a level of commands at a time; the commands in the order of search_moves
+// (S A D X Z W), so that among paths of equal length the first found is kept.
 template <move_set moves>
 void placement_generator::search(int type, int top_y, int start_node)
 {
     constexpr bool merge = moves != move_set::turn_slide_drop;
     const bool kicks = moves != move_set::turn_slide_drop && block_types[type].id == 'T';
-    const int top_row_node = (top_y - y_low) << 5; // W goes no higher than this
+    const int top_row_node = (top_y - y_low) << 5; // no move goes higher than this
     int head = 0, tail = 0;
     int node = start_node;
     auto visit = [&](int next, char command) {
@@ -339,16 +440,41 @@ void placement_generator::search(int type, int top_y, int start_node)
         via_[static_cast<size_t>(next)] = command;
         queue_[static_cast<size_t>(tail++)] = static_cast<int16_t>(next);
     };
-    // A turn, and when it is blocked, a T's kick: one column aside and one, then two rows lower.
-    auto turn = [&](int quarter_turns, int kick_dx, char command) {
-        const int turned = ((node >> 10) + quarter_turns) % 4 << 10 | (node & 1023);
+    // A turn, and when it is blocked, a T's kick: aside and one row lower, then two rows lower.
+    auto turn = [&](const block_move& m, char command) {
+        const int turned = ((node >> 10) + m.quarter_turns + 4) % 4 << 10 | (node & 1023);
         if (has(fits_, turned)) {
             visit(turned, command);
-        } else if (kicks && has(fits_, turned + kick_dx + row_step)) {
-            visit(turned + kick_dx + row_step, command);
-        } else if (kicks && has(fits_, turned + kick_dx + 2 * row_step)) {
-            visit(turned + kick_dx + 2 * row_step, command);
+            return;
         }
+        for (int rows = 1; kicks && rows <= m.kick_rows; rows++) {
+            const int kicked = turned + m.kick_columns + rows * row_step;
+            if (has(fits_, kicked)) {
+                visit(kicked, command);
+                return;
+            }
+        }
+    };
+    // Every move but the first (down, which locks when it is blocked), as the move set has it: up
+    // only in `every`, and no higher than top_y; below its starting row a block that slides and
+    // drops only goes down.
+    auto take_move = [&](auto index) {
+        constexpr search_move m = search_moves[decltype(index)::value];
+        if constexpr (m.move.quarter_turns != 0) {
+            turn(m.move, m.character);
+        } else if constexpr (m.move.rows < 0) {
+            if constexpr (moves == move_set::every) {
+                if ((node & 1023) >= top_row_node - m.move.rows * row_step) {
+                    visit(node + m.move.columns + m.move.rows * row_step, m.character);
+                }
+            }
+        } else if constexpr (m.move.rows == 0 || moves != move_set::turn_slide_drop) {
+            visit(node + m.move.columns + m.move.rows * row_step, m.character);
+        }
+    };
+    auto take_moves_after_down = [&]<std::size_t... i>(std::index_sequence<i...>)
+    {
+        (take_move(std::integral_constant<std::size_t, i + 1>{}), ...);
     };
     open_[static_cast<size_t>(start_node >> 5)] &= ~(1u << (start_node & 31));
     parent_[static_cast<size_t>(start_node)] = -1;
@@ -362,7 +488,7 @@ void placement_generator::search(int type, int top_y, int start_node)
         }
         node = queue_[static_cast<size_t>(head++)];
         if (has(fits_, node + row_step)) {
-            visit(node + row_step, 'S');
+            visit(node + row_step, lock_character);
         } else {
             note_lock(piece{static_cast<int8_t>(type), static_cast<int8_t>(node >> 10),
                             static_cast<int8_t>((node & 31) + x_low), static_cast<int8_t>((node >> 5 & 31) + y_low)},
@@ -371,24 +497,18 @@ void placement_generator::search(int type, int top_y, int start_node)
         if (moves == move_set::turn_slide_drop && (node & 1023) >> 5 != top_row_node >> 5) {
             continue; // below its starting row the block only goes down
         }
-        visit(node - 1, 'A');
-        visit(node + 1, 'D');
-        turn(1, -1, 'X');
-        turn(3, 1, 'Z');
-        if (moves == move_set::every && (node & 1023) > top_row_node + 31) {
-            visit(node - row_step, 'W');
-        }
+        take_moves_after_down(std::make_index_sequence<search_moves.size() - 1>{});
     }
     visited_total_ += tail;
 }
 
 std::string placement_generator::commands_to(const placement& p) const
 {
-    std::string commands = "S";
+    std::string commands(1, lock_character);
     for (int node = p.end; parent_[node] >= 0; node = parent_[node]) {
         commands.push_back(via_[node]);
     }
-    commands.append(static_cast<size_t>(skipped_), 'S');
+    commands.append(static_cast<size_t>(skipped_), lock_character);
     std::reverse(commands.begin(), commands.end());
     return commands;
 }

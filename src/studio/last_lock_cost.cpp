@@ -2,15 +2,17 @@
 #include "studio/last_lock_cost.h"
 
 #include "studio/log_index.h"
+#include "input/commands.h"
 
 namespace {
 
 // Where the block that locked at lock_end (the position just after its S) came into play: the
-// previous lock, or a hold after it.
+// previous lock, or a hold after it (a command that always brings in a block).
 int64_t came_into_play(int64_t previous_lock, int64_t lock_end)
 {
     for (int64_t i = lock_end - 1; i > previous_lock; i--) {
-        if (log_bytes[static_cast<size_t>(i - 1)] == 'C') {
+        const command_info* command = logged_command(log_bytes[static_cast<size_t>(i - 1)]);
+        if (command != nullptr && command->brings == brings_in::always) {
             return i;
         }
     }

@@ -206,7 +206,7 @@ test("the Keys dialog gives a command the key pressed, refuses one given twice, 
   const browser = await Browser.launch();
   try {
     const page = await browser.open(`${site}/index.html`);
-    const programKeys = () => page.eval("Module.UTF8ToString(Module._morvat_keys_text())");
+    const programKeys = () => page.eval("MorvatEdge.keysText()");
     const message = () => page.eval(`document.getElementById("keys-message").textContent`);
     const cells = (command) => page.eval(`[...document.querySelector('#keys-rows button[data-keys-command="${command}"]')
       .closest("tr").querySelectorAll("td")].map((td) => td.textContent)`);
@@ -785,7 +785,7 @@ test("keys reach the game only from the picture; Tab and Enter work the page; Ne
     await page.key(" ");
     // The title screen again: its Enter (released on the button) did not begin the game.
     await page.waitFor(`morvatState.frames > ${frames + 10}`, 30000, "the title's frames");
-    check((await page.eval("Module.UTF8ToString(Module._morvat_game_status())")).startsWith("Title screen"),
+    check((await page.eval("MorvatEdge.gameStatus()")).startsWith("Title screen"),
           "New game did not show the title screen");
     check(await page.eval(`document.getElementById("game-over").className`) === "kept", "the last game is not kept");
     check(await page.eval(`document.activeElement.id`) === "canvas", "the picture has not the focus after New game");

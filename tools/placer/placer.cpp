@@ -5,12 +5,20 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <string>
 
 namespace placer {
 
 using solve::field;
 using solve::full_row;
 using solve::row_bits;
+
+// The commands the placer plays, from the list of commands.
+constexpr char down = command_character(command_down);
+constexpr char left = command_character(command_left);
+constexpr char right = command_character(command_right);
+constexpr char clockwise = command_character(command_turn_clockwise);
+constexpr char counter_clockwise = command_character(command_turn_counter_clockwise);
 
 // ---------------------------------------------------------------- rating a landing
 
@@ -122,10 +130,10 @@ std::string drop_until_locked(int32_t* landing_y)
     std::string bytes;
     for (int32_t i = 0; i <= grid_height + 2; i++) {
         const int32_t y_before = main_block.y;
-        if (!play_recorded("S")) {
+        if (!play_recorded(std::string(1, down))) {
             return "";
         }
-        bytes += 'S';
+        bytes += down;
         if (main_block.y != y_before + 1) {
             *landing_y = y_before;
             return bytes;
@@ -136,15 +144,16 @@ std::string drop_until_locked(int32_t* landing_y)
 
 std::string place_best_turn_and_shift(const placement_rating& rate)
 {
-    static const char* const turns[] = {"", "X", "XX", "Z"};
+    const std::string turns[] = {"", std::string(1, clockwise), std::string(2, clockwise),
+                                 std::string(1, counter_clockwise)};
     const game_snapshot start = take_game_snapshot();
     std::string best;
     double best_rating = -1e300;
-    for (const char* turn : turns) {
+    for (const std::string& turn : turns) {
         for (int32_t shift = -5; shift <= 5; shift++) {
             restore_game_snapshot(start);
             std::string commands = turn;
-            commands.append(static_cast<size_t>(std::abs(shift)), shift < 0 ? 'A' : 'D');
+            commands.append(static_cast<size_t>(std::abs(shift)), shift < 0 ? left : right);
             if (!play_recorded(commands)) {
                 continue;
             }

@@ -41,10 +41,22 @@ block_key key_of(const block& b)
     return {std::vector<int32_t>(b.cells, b.cells + block_cell_count), b.x, b.y};
 }
 
-// Every placement with its fewest commands, found by carrying out `commands` (W A S D X Z, or
-// fewer) through the rules from every position the block reaches, the grid put back after each
-// lock.
-std::map<cell_set, int> placements_by_the_rules(const std::string& commands = "WASDXZ")
+// The characters of the commands that move or turn the block (W S A D X Z), without those that
+// move it up when `up` is false, from the list of commands.
+std::string moving_commands(bool up)
+{
+    std::string commands;
+    for (const command_info& command : game_commands) {
+        if (command.moves_block() && (up || command.move.rows >= 0)) {
+            commands += command.character;
+        }
+    }
+    return commands;
+}
+
+// Every placement with its fewest commands, found by carrying out `commands` through the rules
+// from every position the block reaches, the grid put back after each lock.
+std::map<cell_set, int> placements_by_the_rules(const std::string& commands)
 {
     const block start = main_block;
     std::vector<int32_t> saved_grid(grid, grid + grid_width * grid_height);
@@ -92,7 +104,7 @@ TEST(Placements, MatchThePlainSearchOverTheRulesOnRandomStacks)
         const field f = field_of_grid();
         const piece start = piece_of_block(main_block);
         const move_set moves = round % 5 == 4 ? move_set::no_up : move_set::every;
-        const auto expected = placements_by_the_rules(moves == move_set::no_up ? "ASDXZ" : "WASDXZ");
+        const auto expected = placements_by_the_rules(moving_commands(moves != move_set::no_up));
         std::map<cell_set, int> got;
         for (const placement& p : generator.generate(f, start, moves)) {
             got.emplace(as_cell_set(p.locked), p.commands);

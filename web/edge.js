@@ -1,0 +1,54 @@
+// The edge between the pages and their program (morvat.wasm), whole: every function of the
+// program that the pages call, and every hook by which the program calls a page, named here and
+// nowhere else. The program's side, src/common/page_edge.h, names the same.
+"use strict";
+
+const MorvatEdge = (() => {
+  const program = () => window.Module;
+  const text = (name, types = [], args = []) => program().ccall(name, "string", types, args);
+
+  return {
+    // ------------------------------------------------------------ what the pages call
+
+    // The game's page
+    endGame: () => program()._morvat_end_game(),
+    takeWaitingKeys: () => program()._morvat_take_waiting_keys(),
+    newGame: () => program()._morvat_new_game(),
+    // A button's press: the key SDL names `name` ("Left", "A", "Return"), or the pad button "pad:a".
+    pressKey: (name) => program().ccall("morvat_press_key", null, ["string"], [name]),
+    gameStatus: () => program().UTF8ToString(program()._morvat_game_status()),
+
+    // The game's Keys dialog, on the keys in effect
+    holdKeys: (held) => program()._morvat_hold_keys(held ? 1 : 0),
+    pressedKey: () => text("morvat_pressed_key"),
+    bindPressedKey: (command) => text("morvat_bind_pressed_key", ["string"], [command]),
+    useKeysText: (keysText) => text("morvat_use_keys_text", ["string"], [keysText]),
+    keysText: () => text("morvat_keys_text"),
+    // The list of commands with the keys in effect: [{command, character, keys, pads, button,
+    // place, label, description, hint}], in the keys file's order.
+    commands: () => JSON.parse(text("morvat_keys_json")),
+
+    // Both pages' sound: the device opens at the player's first key, tap or click
+    startSound: () => program()._morvat_start_sound(),
+    setSound: (volume, muted) => program()._morvat_set_sound(volume, muted ? 1 : 0),
+    soundHeard: () => program()._morvat_sound_heard(),
+
+    // The viewer's page
+    viewPosition: () => program()._morvat_view_position(),
+    viewGoTo: (position) => program()._morvat_view_go_to(position),
+    viewStatus: () => program().UTF8ToString(program()._morvat_view_status()),
+
+    // ------------------------------------------------------------ what the program calls in a page
+
+    // The properties of the Module a page gives the program (MorvatPage.start); a page leaves
+    // out those it has no use for:
+    //   onFrame(workMs)           a frame's work is done, in workMs
+    //   onGameOver()              the game has ended and omovelog.txt is written
+    //   onPlayOn(position)        the viewer's B, to play on from there in the game's page
+    //   onBranch(bytes, position) the viewer's F opened a branch of the log
+    //   onSound(volume, muted)    the game's mute and volume keys changed the sound
+    //   journal                   {begin(), cut(length), append(bytes), end(saved)}: the
+    //                             game's recovery journal
+    hooks: ["onFrame", "onGameOver", "onPlayOn", "onBranch", "onSound", "journal"],
+  };
+})();
