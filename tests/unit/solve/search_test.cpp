@@ -3,6 +3,7 @@
 // random placements, reading targets, the search's options, and the checks by the rules.
 #include "game/game.h"
 #include "input/input.h"
+#include "solve/check.h"
 #include "solve/search.h"
 #include "solve_test_support.h"
 
@@ -445,7 +446,7 @@ TEST(PerfectClear, ATimeLimitOrAStopEndsTheSearch)
 // The search in slices of time, as the viewer runs it between frames, ends where a whole run does.
 TEST(PerfectClear, ASearchInSlicesEndsWhereAWholeRunDoes)
 {
-    search_run sliced(start_of_game(0, 1), nullptr, with_blocks(10));
+    search_run sliced(start_of_game(0, 1), {goal_kind::perfect_clear}, with_blocks(10));
     int slices = 1;
     while (!sliced.run_for(std::chrono::microseconds(200))) {
         slices++;
@@ -594,12 +595,13 @@ TEST(Build, OptionalCellsEmptyTargetsAndClearsOnTheWay)
     ASSERT_TRUE(two_cells && two_t_cells) << problem;
     search_settings settings = with_blocks(8);
     EXPECT_EQ(find_build(start_of_game(0, 1), *two_cells, settings).outcome, search_outcome::none);
-    settings.clears = true;
-    const search_answer cleared = find_build(start_of_game(0, 1), *two_cells, settings);
+    const search_answer cleared =
+        find_answer(start_of_game(0, 1), {goal_kind::build_with_clears, &*two_cells}, settings);
     ASSERT_EQ(cleared.outcome, search_outcome::found);
     EXPECT_EQ(cleared.blocks, 8);
     EXPECT_EQ(check_build(0, 1, cleared.answers.front(), *two_cells), "") << cleared.answers.front();
-    EXPECT_EQ(find_build(start_of_game(0, 1), *two_t_cells, settings).outcome, search_outcome::none);
+    EXPECT_EQ(find_answer(start_of_game(0, 1), {goal_kind::build_with_clears, &*two_t_cells}, settings).outcome,
+              search_outcome::none);
 }
 
 TEST(Build, ReadsTargetsAndSaysWhichLineIsWrong)
