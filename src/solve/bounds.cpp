@@ -301,15 +301,14 @@ row_bits columns_to_fill(const goal_facts& g, const position& p, int left)
 
 } // namespace
 
-// Each of the blocks of the next `left` turns needs at least fewest_to_reach commands. The bound
-// is for `blocks` of them (left, or left - 1 once one is chosen). For all `left` of them there
-// is a stronger one: a block that moves down one row a command (every block but a T near the
-// stack) needs as many commands as its matrix goes down, and the cells they fill together have
-// rows that add up to at least cells_row_sum; with the turns each needs and the lock, in
-// quarters of a command, that is block_term.
-int bytes_bound(const goal_facts& g, const position& p, int left, int blocks, bool hold)
+// Each of the blocks of the next `left` turns needs at least fewest_to_reach commands: the
+// cheapest `left` of them (or left - 1 once one is chosen) bound the bytes. For all `left` of
+// them there is a stronger one: a block that moves down one row a command (every block but a T
+// near the stack) needs as many commands as its matrix goes down, and the cells they fill
+// together have rows that add up to at least cells_row_sum; with the turns each needs and the
+// lock, in quarters of a command, that is block_term.
+bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int lowest_top, bool hold)
 {
-    const int lowest_top = lowest_top_row(g, p, left);
     const int stack_top = first_filled_row(p.f);
     const int later_stack_top = std::min(stack_top, lowest_top); // the stack may grow up to there
     piece pieces[most_blocks_to_come];
@@ -327,10 +326,14 @@ int bytes_bound(const goal_facts& g, const position& p, int left, int blocks, bo
         costs[0] = std::min(costs[0], 2 + fewest_to_reach(respawned, lowest_top, stack_top));
         terms[0] = std::min(terms[0], 8 + block_term(respawned, stack_top));
     }
-    int bound = sum_of_extremes(costs, n, std::min(blocks, n), false);
-    if (blocks < left) {
-        return bound; // the block being placed may fill the outer columns itself
+    // The cheapest costs, smallest first: the first left - 1 bound the blocks after this one,
+    // which may leave the outer columns to this turn's block.
+    std::sort(costs, costs + n);
+    bytes_bounds bounds;
+    for (int i = 0; i < std::min(left - 1, n); i++) {
+        bounds.after_this += costs[i];
     }
+    int bound = bounds.after_this + (left >= 1 && left <= n ? costs[left - 1] : 0);
     const int row_sum = cells_row_sum(g, p, left);
     const int joint =
         row_sum < 0 ? 0 : std::max(0, row_sum + sum_of_extremes(terms, n, std::min(left, n), false) + 3) / 4;
@@ -339,7 +342,8 @@ int bytes_bound(const goal_facts& g, const position& p, int left, int blocks, bo
     // the moves down.
     const row_bits needed = columns_to_fill(g, p, left);
     if (needed == 0) {
-        return std::max(bound, joint);
+        bounds.all = std::max(bound, joint);
+        return bounds;
     }
     const int leftmost = std::countr_zero(needed);
     const int rightmost = grid_width - 1 - std::countl_zero(static_cast<row_bits>(needed << (16 - grid_width)));
@@ -353,10 +357,11 @@ int bytes_bound(const goal_facts& g, const position& p, int left, int blocks, bo
         }
         return fewest;
     };
-    const bool both_sides = rightmost - leftmost >= max_block_width && blocks >= 2;
+    const bool both_sides = rightmost - leftmost >= max_block_width && left >= 2;
     bound += fewest_to_column(leftmost, true) + (both_sides ? fewest_to_column(rightmost, true) : 0);
     const int outer_columns = fewest_to_column(leftmost, false) + (both_sides ? fewest_to_column(rightmost, false) : 0);
-    return std::max(bound, joint + std::max(outer_columns, moves_aside(g, p, left, pieces, n)));
+    bounds.all = std::max(bound, joint + std::max(outer_columns, moves_aside(g, p, left, pieces, n)));
+    return bounds;
 }
 
 } // namespace solve

@@ -8,9 +8,14 @@
 
 namespace solve {
 
-// The fewest bytes `blocks` of the blocks of the next `left` turns need to lock where the goal
-// wants their cells: `left`, or left - 1 once the block of this turn is chosen. With hold the
+// The fewest bytes the blocks of the next `left` turns need to lock where the goal wants their
+// cells, for all of them and for those after this turn's (the block of this turn chosen, left - 1
+// of them): both from one look at the position. `lowest_top` is lowest_top_row's. With hold the
 // blocks are those blocks_to_come gives.
-int bytes_bound(const goal_facts& g, const position& p, int left, int blocks, bool hold);
+struct bytes_bounds {
+    int all = 0;        // the blocks of all `left` turns
+    int after_this = 0; // the blocks of the turns after this one
+};
+bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int lowest_top, bool hold);
 
 } // namespace solve

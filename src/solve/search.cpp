@@ -111,7 +111,6 @@ private:
     bool push(const position& p, int left, int bytes, int depth);
     void lowest_first(std::vector<choice>* choices);
     bool descend(clock_type::time_point slice_end);
-    int bound(const position& p, int left, int count) const;
 
     shared* s_;
     std::vector<frame> frames_;
@@ -125,17 +124,15 @@ private:
     std::vector<choice> sorted_; // lowest_first's scratch
 };
 
-// The fewest bytes `count` of the blocks of the next `left` turns need.
-int search_run::state::worker::bound(const position& p, int left, int count) const
-{
-    return bytes_bound(s_->aim, p, left, count, s_->settings.hold);
-}
-
 // Sets up the frame of a turn at `depth`: false when the position is not worth searching.
 bool search_run::state::worker::push(const position& p, int left, int bytes, int depth)
 {
     const int cut_at = s_->threshold.load(std::memory_order_relaxed);
-    if (bytes + bound(p, left, left) >= cut_at) {
+    // On a stack that stands on the floor, a block with a cell above the lowest top row would
+    // leave more filled rows than the remaining cells can clear (see worth_going_on).
+    const int lowest_top = lowest_top_row(s_->aim, p, left);
+    const bytes_bounds bounds = bounds_of(s_->aim, p, left, lowest_top, s_->settings.hold);
+    if (bytes + bounds.all >= cut_at) {
         return false;
     }
     if (s_->memo) {
@@ -149,12 +146,9 @@ bool search_run::state::worker::push(const position& p, int left, int bytes, int
     fr.p = p;
     fr.left = left;
     fr.bytes = bytes;
-    fr.rest = bound(p, left, left - 1);
+    fr.rest = bounds.after_this;
     fr.next = 0;
     fr.choices.clear();
-    // On a stack that stands on the floor, a block with a cell above the lowest top row would
-    // leave more filled rows than the remaining cells can clear (see worth_going_on).
-    const int lowest_top = lowest_top_row(s_->aim, p, left);
     const int budget = cut_at - bytes - fr.rest;
     auto consider = [&](int holds) {
         const position held = after_holds(p, holds);
