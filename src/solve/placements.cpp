@@ -96,14 +96,6 @@ static_assert(shifts_go_one_way(), "the search takes shifts of one way only: dow
 static_assert(only_down_locks(), "the search locks a block by one command, the move one row down");
 static_assert(moves_fit_the_node_numbers(), "a move too large for the search's node numbers");
 
-// What the searches' bounds count on (search.cpp: fewest_to_reach, kick_gain, moves_aside and
-// the joint bound): a command moves the block down one row at most, and aside one column at
-// most, and only a T's kicked turn goes two rows down (shifts go one way, turns a quarter: see
-// above and commands.h).
-static_assert(most_rows_down_by_a_shift() <= 1 && most_rows_down_by_a_kick() <= 2,
-              "the searches' bounds count on moves of one row down, and kicks of two");
-static_assert(most_columns_aside_by_a_shift() <= 1, "the searches' bounds count on moves of one column aside");
-
 constexpr char lock_character = search_moves[0].character;
 
 } // namespace

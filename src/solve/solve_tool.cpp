@@ -10,6 +10,7 @@
 #include "input/input.h"
 #include "common/output_file.h"
 #include "common/option_reader.h"
+#include "solve/check.h"
 #include "solve/search.h"
 
 #include <algorithm>
@@ -433,7 +434,6 @@ solve::search_settings settings_of(const options& chosen)
     settings.stop = &stop_asked;
     settings.moves = chosen.no_up ? solve::move_set::no_up : solve::move_set::every;
     settings.hold = !chosen.no_hold;
-    settings.clears = chosen.clears;
     settings.answers = chosen.answers;
     settings.threads =
         chosen.threads > 0 ? chosen.threads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
@@ -451,12 +451,25 @@ solve::search_settings settings_of(const options& chosen)
     return settings;
 }
 
-const char* goal_of(const options& chosen)
+solve::goal_kind goal_kind_of(const options& chosen)
 {
     if (is_pc(chosen)) {
-        return "perfect clear";
+        return solve::goal_kind::perfect_clear;
     }
-    return chosen.clears ? "log that builds the target" : "log that builds the target without clearing a row";
+    return chosen.clears ? solve::goal_kind::build_with_clears : solve::goal_kind::build;
+}
+
+const char* goal_of(const options& chosen)
+{
+    switch (goal_kind_of(chosen)) {
+    case solve::goal_kind::perfect_clear:
+        return "perfect clear";
+    case solve::goal_kind::build:
+        return "log that builds the target without clearing a row";
+    case solve::goal_kind::build_with_clears:
+        return "log that builds the target";
+    }
+    return ""; // every kind returned above
 }
 
 // The base64url of RFC 4648, section 5, without padding: the viewer page's links.
@@ -544,9 +557,16 @@ struct job {
 std::string check_answers(const job& j, const solve::search_answer& answer)
 {
     for (const std::string& bytes : answer.answers) {
-        const std::string problem = j.target
-                                        ? solve::check_build(j.chosen.first_type, j.chosen.type_count, bytes, *j.target)
-                                        : solve::check_perfect_clear(j.read.rules_there, bytes, j.chosen.max_blocks);
+        std::string problem;
+        switch (goal_kind_of(j.chosen)) {
+        case solve::goal_kind::perfect_clear:
+            problem = solve::check_perfect_clear(j.read.rules_there, bytes, j.chosen.max_blocks);
+            break;
+        case solve::goal_kind::build:
+        case solve::goal_kind::build_with_clears:
+            problem = solve::check_build(j.chosen.first_type, j.chosen.type_count, bytes, *j.target);
+            break;
+        }
         if (!problem.empty()) {
             return problem;
         }
@@ -651,8 +671,8 @@ solve::search_answer search(job* j, const solve::position& from)
     j->threads = settings.threads;
     const auto started = std::chrono::steady_clock::now();
     const std::clock_t cpu_started = std::clock();
-    const solve::search_answer answer =
-        j->target ? solve::find_build(from, *j->target, settings) : solve::find_perfect_clear(from, settings);
+    const solve::search_goal goal{goal_kind_of(j->chosen), j->target ? &*j->target : nullptr};
+    const solve::search_answer answer = solve::find_answer(from, goal, settings);
     j->wall_seconds = seconds(std::chrono::steady_clock::now() - started).count();
     j->cpu_seconds = static_cast<double>(std::clock() - cpu_started) / CLOCKS_PER_SEC;
     if (settings.progress) {

@@ -1,6 +1,7 @@
 // F in the viewer: a perfect clear from the position shown, searched between frames.
 #include "view/find_clear.h"
 #include "game/game.h"
+#include "solve/check.h"
 #include "solve/search.h"
 #include "studio/log_index.h"
 #include "view/view_host.h"
@@ -106,7 +107,8 @@ void find_perfect_clear_from(int64_t position, const clear_search_hooks& hooks)
     settings.time_limit = longest_search;
     settings.memo_bytes = memo_bytes;
     started = std::chrono::steady_clock::now();
-    search = std::make_unique<solve::search_run>(solve::position_of_rules(), nullptr, settings);
+    search = std::make_unique<solve::search_run>(solve::position_of_rules(),
+                                                 solve::search_goal{solve::goal_kind::perfect_clear}, settings);
     show_progress();
 }
 

@@ -8,6 +8,7 @@
 // 64 bytes are used).
 #include "fuzz_check.h"
 #include "game/game.h"
+#include "solve/check.h"
 #include "solve/search.h"
 
 #include <chrono>

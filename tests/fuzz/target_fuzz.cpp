@@ -3,7 +3,7 @@
 // cells that may be filled exactly where the '+' are, and must read back the same when written
 // out again; what it refuses must say which line.
 #include "fuzz_check.h"
-#include "solve/search.h"
+#include "solve/target.h"
 
 #include <string>
 

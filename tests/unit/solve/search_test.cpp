@@ -2,7 +2,9 @@
 // pruning and against a plain search through the rules from blocks mid-block, stacks built from
 // random placements, reading targets, the search's options, and the checks by the rules.
 #include "game/game.h"
+#include "input/commands.h"
 #include "input/input.h"
+#include "solve/check.h"
 #include "solve/search.h"
 #include "solve_test_support.h"
 
@@ -15,6 +17,19 @@
 #include <unordered_set>
 
 namespace {
+
+// The commands of the move log that move, turn or bring in the block (the markers do nothing to
+// it), from the list of commands: what a plain search tries.
+std::string block_commands()
+{
+    std::string commands;
+    for (const command_info& command : game_commands) {
+        if (command.logged() && (command.move.moves() || command.brings != brings_in::never)) {
+            commands += command.character;
+        }
+    }
+    return commands;
+}
 
 using namespace solve;
 
@@ -278,7 +293,7 @@ brute_answer plain_search_through_the_rules(const position& start, int most_bloc
             std::vector<std::pair<position, int>> next;
             for (const auto& [p, locks] : frontier) {
                 bool field_as_p = false;
-                for (const char command : std::string("WASDXZC")) {
+                for (const char command : block_commands()) {
                     set_rules(p, !field_as_p);
                     field_as_p = true;
                     const int32_t count_before = move_count, locks_before = blocks_locked;
@@ -445,7 +460,7 @@ TEST(PerfectClear, ATimeLimitOrAStopEndsTheSearch)
 // The search in slices of time, as the viewer runs it between frames, ends where a whole run does.
 TEST(PerfectClear, ASearchInSlicesEndsWhereAWholeRunDoes)
 {
-    search_run sliced(start_of_game(0, 1), nullptr, with_blocks(10));
+    search_run sliced(start_of_game(0, 1), {goal_kind::perfect_clear}, with_blocks(10));
     int slices = 1;
     while (!sliced.run_for(std::chrono::microseconds(200))) {
         slices++;
@@ -594,12 +609,13 @@ TEST(Build, OptionalCellsEmptyTargetsAndClearsOnTheWay)
     ASSERT_TRUE(two_cells && two_t_cells) << problem;
     search_settings settings = with_blocks(8);
     EXPECT_EQ(find_build(start_of_game(0, 1), *two_cells, settings).outcome, search_outcome::none);
-    settings.clears = true;
-    const search_answer cleared = find_build(start_of_game(0, 1), *two_cells, settings);
+    const search_answer cleared =
+        find_answer(start_of_game(0, 1), {goal_kind::build_with_clears, &*two_cells}, settings);
     ASSERT_EQ(cleared.outcome, search_outcome::found);
     EXPECT_EQ(cleared.blocks, 8);
     EXPECT_EQ(check_build(0, 1, cleared.answers.front(), *two_cells), "") << cleared.answers.front();
-    EXPECT_EQ(find_build(start_of_game(0, 1), *two_t_cells, settings).outcome, search_outcome::none);
+    EXPECT_EQ(find_answer(start_of_game(0, 1), {goal_kind::build_with_clears, &*two_t_cells}, settings).outcome,
+              search_outcome::none);
 }
 
 TEST(Build, ReadsTargetsAndSaysWhichLineIsWrong)

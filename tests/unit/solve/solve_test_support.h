@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "input/input.h"
 #include "solve/placements.h"
+#include "solve/check.h"
 #include "solve/search.h"
 
 #include <random>
