@@ -102,7 +102,7 @@ move_log_file_result write_move_log_file(const char* path)
         return result;
     }
     result.created = 1;
-    result.in_place = file.temporary.empty();
+    result.in_place = file.in_place;
     errno = 0;
     const int error = write_move_log_to(file.stream);
     if (error != 0) {

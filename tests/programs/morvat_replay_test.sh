@@ -421,7 +421,16 @@ check_interrupted_gif() {
   # A background job of a script starts with SIGINT ignored; env gives it its default back.
   env --default-signal=INT "$replay" -gif "$out/game.gif" "$work/long.log" >/dev/null 2>&1 &
   local pid=$!
-  temporary_has_frames() { [ -n "$(find "$out" -name '.game.gif.*' -size +100k)" ]; }
+  # The temporary has no name while it is written: it is the program's open file in $out.
+  temporary_has_frames() {
+    local fd
+    for fd in /proc/"$pid"/fd/*; do
+      case $(readlink "$fd" 2>/dev/null) in
+      "$out"/*) [ "$(stat -L -c %s "$fd" 2>/dev/null || echo 0)" -gt 100000 ] && return 0 ;;
+      esac
+    done
+    return 1
+  }
   wait_for_state 60 temporary_has_frames || fail "no temporary GIF grew beside game.gif"
   kill -INT "$pid"
   status=0
