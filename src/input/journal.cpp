@@ -2,6 +2,7 @@
 // while it is played. See journal.h for what it promises.
 #include "input/journal.h"
 #include "game/game.h"
+#include "input/input.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,15 +34,7 @@ void format_journal_name(char* name, int32_t size, int32_t index)
 
 void format_recovered_name(char* name, int32_t size, std::time_t when, int32_t attempt)
 {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-    if (attempt == 0) {
-        std::snprintf(name, static_cast<size_t>(size), "recovered-movelog-%s.txt", stamp);
-    } else {
-        std::snprintf(name, static_cast<size_t>(size), "recovered-movelog-%s-%d.txt", stamp, attempt + 1);
-    }
+    format_dated_name(name, size, "recovered-movelog", when, attempt);
 }
 
 namespace {
