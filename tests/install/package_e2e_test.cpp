@@ -79,7 +79,7 @@ private:
 // Starts the launcher (`program` with `args`) from an unrelated directory with a fresh HOME
 // whose name has a space; the title screen must show its text (the font came through the
 // launcher's link), Enter starts the game, Left moves the I block, and Esc writes the log
-// into ~/.local/share/morvat-quob.
+// into ~/.local/share/morvat-quob and keeps the game in its games/.
 void play_one_move(const std::string& program, const std::vector<std::string>& args)
 {
     TempDir home("morvat home");
@@ -106,6 +106,13 @@ void play_one_move(const std::string& program, const std::vector<std::string>& a
 
     const fs::path player_dir = home.path() / ".local/share/morvat-quob";
     EXPECT_EQ(read_file(player_dir / "omovelog.txt"), "A");
+    // The installed game keeps every finished game, named by when it ended.
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(player_dir / "games"))
+        kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept.front().filename().string().starts_with("game-")) << kept.front();
+    EXPECT_EQ(read_file(kept.front()), "A");
     EXPECT_TRUE(fs::is_symlink(player_dir / "font/FreeBASIC Font 8.bmp"));
     EXPECT_FALSE(fs::exists(elsewhere.path() / "omovelog.txt"));
 }
