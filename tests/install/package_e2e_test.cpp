@@ -124,6 +124,57 @@ TEST(Package, UnpackedLauncherPlaysInThePlayersDirectory)
     play_one_move((root.path() / "usr/games/morvat-quob").string(), {});
 }
 
+// The installed viewer, started by name from an unrelated directory with no FILE, opens the
+// installed game's newest kept game; its B writes the play-on log where the installed game
+// replays it, and says so; the game, started by the launcher anywhere, then replays it.
+TEST(Package, TheInstalledViewerOpensTheNewestGameAndItsBPlaysOnInTheInstalledGame)
+{
+    TempDir root("morvat-unpacked");
+    ASSERT_EQ(run_shell("dpkg-deb -x " + quoted(the_package().string()) + " " + quoted(root.path().string())), 0);
+    TempDir home("morvat home");
+    TempDir elsewhere("morvat-elsewhere");
+    ScopedEnv set_home("HOME", home.path().string());
+    ScopedEnv no_xdg("XDG_DATA_HOME", std::nullopt);
+    ScopedEnv path("PATH", (root.path() / "usr/games").string() + ":/usr/bin:/bin");
+    const fs::path player_dir = home.path() / ".local/share/morvat-quob";
+    const std::string launcher = (root.path() / "usr/games/morvat-quob").string();
+    {
+        GameProcess game(elsewhere.path(), {}, launcher);
+        ASSERT_TRUE(game.enter_game());
+        game.tap(XK_Left);
+        ASSERT_TRUE(game.wait_until([](const Image& img) { return board_on_screen(img) == i_lying(2, 1); }, 3s));
+        game.tap(XK_Escape);
+        ASSERT_EQ(game.wait_for_exit(5s), 0);
+    }
+    std::string kept;
+    for (const auto& entry : fs::directory_iterator(player_dir / "games"))
+        kept = entry.path().string();
+    ASSERT_FALSE(kept.empty());
+
+    GameProcess view(elsewhere.path(), {"-c", "exec morvat-view"}, "/bin/sh", "Morvat Quob replay viewer");
+    ASSERT_TRUE(view.wait_for_output("Opened \"" + kept + "\": 1 bytes", 15s));
+    view.window();
+    view.tap(XK_End);
+    view.tap(XK_b);
+    const std::string imovelog = (player_dir / "imovelog.txt").string();
+    EXPECT_TRUE(view.wait_for_output("Wrote the first 1 bytes of \"" + kept + "\" to \"" + imovelog +
+                                         "\", where the installed game replays it. To play on from byte 1, start "
+                                         "the game (morvat-quob): it replays that file, then takes the keyboard.\n",
+                                     5s));
+    view.tap(XK_Escape);
+    EXPECT_EQ(view.wait_for_exit(5s), 0);
+    EXPECT_EQ(read_file(imovelog), "A");
+    EXPECT_FALSE(fs::exists(elsewhere.path() / "imovelog.txt"));
+
+    GameProcess game(elsewhere.path(), {}, launcher);
+    ASSERT_TRUE(game.wait_for_output("input file \"imovelog.txt\" is opened.\n", 10s));
+    ASSERT_TRUE(game.enter_game());
+    ASSERT_TRUE(game.wait_for_output("End of file reached.\n", 5s));
+    EXPECT_TRUE(game.wait_until([](const Image& img) { return board_on_screen(img) == i_lying(2, 1); }, 3s));
+    game.tap(XK_Escape);
+    EXPECT_EQ(game.wait_for_exit(5s), 0);
+}
+
 // Every path under /usr, for telling what an install left behind.
 std::set<std::string> paths_under_usr()
 {
