@@ -152,7 +152,7 @@ TEST(KeysText, EachKindOfBadLineIsNamedAndTheDefaultTableIsKeptEntire)
         {"left = J\x80", 1, "key name \"J?\" is not valid UTF-8"},
         {"up\0xyz = J"sv, 1, "command name \"up?xyz\" holds a NUL byte"},
         {"left = J\0K"sv, 1, "key name \"J?K\" holds a NUL byte"},
-        {"l\xE9" "ft = J", 1, "command name \"l?ft\" is not valid UTF-8"},
+        {"l\351ft = J", 1, "command name \"l?ft\" is not valid UTF-8"}, // Latin-1's e acute
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(std::string(c.text));
