@@ -128,7 +128,7 @@ int shut_down()
     const int saved = save_move_log();
     free_font(main_font);
     close_window();
-    return saved ? 0 : move_log_not_saved_status;
+    return saved && !kept_copy_failed ? 0 : move_log_not_saved_status;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+int32_t kept_copy_failed;
+
 namespace {
 
 constexpr const char* kept_game_stem = "game";

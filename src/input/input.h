@@ -42,8 +42,10 @@ void note_move_log_at_start();
 //   (where there is none, it writes the empty file as always);
 // - an "omovelog.txt" that another game wrote since this one started is kept first under the
 //   name that game ended at, "omovelog-YYYY-MM-DD-HHMMSS.txt", which a line gives.
-// Returns 1 when the whole log reached its files; else any older "omovelog.txt" is as it was.
+// Returns 1 when the whole log reached "omovelog.txt"; else any older one is as it was. A kept
+// copy that cannot be written is said and noted in kept_copy_failed.
 int write_move_log();
+extern int32_t kept_copy_failed; // 1 once a finished game could not be kept in "games/"
 
 // Writes the first move_count characters of the move log to an open stream; returns 0 on
 // success, else errno of the first failed write.

@@ -153,12 +153,17 @@ void take_journal(int fd, uint32_t now_ms)
     journal_synced_locks = blocks_locked;
     journal_synced_ticks = now_ms;
     take_move_log_low_water(); // the journal is empty: nothing in it can be stale
-    // The new name itself must survive a power cut. Best effort: some file systems cannot
-    // sync a directory, and the file's own syncs still hold its commands.
+    // The new name itself must survive a power cut. Some file systems cannot sync a directory
+    // (and one that cannot be opened cannot be synced): the file's own syncs are what there is
+    // then. A sync that fails for another reason (a failing disk) ends the journal, said.
     const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
-        (void)fsync(directory);
+        const int error = fsync(directory) == 0 ? 0 : errno;
         close(directory);
+        if (error != 0 && error != EINVAL && error != EROFS && error != ENOTSUP) {
+            errno = error;
+            stop_journal("synced");
+        }
     }
 }
 
@@ -216,9 +221,14 @@ void recover_left_over_journals()
         format_journal_name(name, sizeof name, index);
         int fd = -1;
         int error = 0;
-        if (claim_journal(name, 0, &fd, &error) == claim::taken) {
+        const claim result = claim_journal(name, 0, &fd, &error);
+        if (result == claim::taken) {
             recover_journal(name, fd);
             close(fd);
+        } else if (result == claim::failed) {
+            // A journal that cannot even be looked at may hold a game: said, and left for next time.
+            std::printf("Could not look at journal \"%s\": %s. It stays where it is.\n", name,
+                        journal_error_text(error));
         }
     }
 }

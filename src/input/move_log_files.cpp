@@ -227,9 +227,9 @@ void note_move_log_at_start()
 int write_move_log()
 {
     std::snprintf(filename, sizeof filename, "%s", "omovelog.txt");
-    int saved = leaves_log_as_it_is() || write_own_log();
+    const int saved = leaves_log_as_it_is() || write_own_log();
     if (move_count > 0 && !keep_finished_game(kept_games_directory)) {
-        saved = 0;
+        kept_copy_failed = 1;
     }
     if (replay_file != nullptr) {
         close_replay_file();

@@ -451,6 +451,8 @@ void say_written_beside(const play_on_place& place, int64_t count, const std::st
                             ", copy it to \"" + place.path("imovelog.txt") + "\" and " + start);
 }
 
+int32_t play_on_failed; // 1 once a B could not write its log: the viewer then ends with status 1
+
 // The game replays "imovelog.txt" and then takes the keyboard, so that is the file to write.
 // One already there is never replaced: the log goes to a new "playon-<position>.txt" instead.
 // A page plays on itself: it opens the game's page with the bytes.
@@ -479,6 +481,7 @@ void write_play_on_log()
         const std::string message =
             std::string("Could not write ") + place.path(name.empty() ? "imovelog.txt" : name) + ": " + why;
         say(message.c_str(), message);
+        play_on_failed = 1;
         return;
     }
     say_written_beside(place, count, name);
@@ -746,5 +749,5 @@ int view_main(int argc, char** argv)
     report_view_timing();
     finish_position_pictures();
     close_window();
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 && !play_on_failed ? 0 : 1;
 }

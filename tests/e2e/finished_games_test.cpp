@@ -125,7 +125,7 @@ TEST(FinishedGames, WithAGamesDirectoryEveryGameIsKeptThere)
 }
 
 // Started with SIGHUP, SIGINT and SIGQUIT ignored (nohup, a script's background job), the game
-// lives through them; SIGTERM, left to it, still ends it the usual way.
+// lives through them; SIGTERM, left to it, still ends it the usual way. The viewer alike.
 TEST(FinishedGames, SignalsIgnoredAtTheStartStayIgnored)
 {
     TempDir dir = make_game_dir();
@@ -140,6 +140,20 @@ TEST(FinishedGames, SignalsIgnoredAtTheStartStayIgnored)
     EXPECT_TRUE(game.wait_for_output("SIGTERM received! This program will close!\n", 1s));
     EXPECT_EQ(game.output().find("SIGHUP received"), std::string::npos) << game.output();
     EXPECT_EQ(dir.read("omovelog.txt"), "A");
+
+    // The viewer too: SDL turns SIGINT and SIGTERM into a quit only where they were left to it.
+    dir.write("game.log", "SSS");
+    GameProcess view(dir.path(), {"-c", "trap '' HUP INT TERM; exec \"$0\" game.log", MORVAT_VIEW_BIN}, "/bin/sh",
+                     "Morvat Quob replay viewer");
+    ASSERT_TRUE(view.wait_for_output("Opened \"game.log\": 3 bytes", 15s));
+    view.window();
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM})
+        ASSERT_EQ(::kill(view.pid(), signal), 0);
+    view.tap(XK_End);
+    view.tap(XK_b); // the viewer still takes keys: B writes the three bytes
+    ASSERT_TRUE(view.wait_for_output("Wrote the first 3 bytes of \"game.log\"", 5s));
+    view.tap(XK_Escape);
+    EXPECT_EQ(view.wait_for_exit(5s), 0);
 }
 
 } // namespace
