@@ -127,6 +127,7 @@ void finish(bool short_of_memory = false)
 // as a search out of time opens it, and where that cannot be either the log shown stays.
 void stop_for_want_of_memory()
 {
+    told.failed();
     const std::string text = "Not enough memory to go on finding a perfect clear from byte " +
                              std::to_string(from_position) + ": the log shown stays.";
     if (search) {
@@ -166,6 +167,7 @@ void find_perfect_clear_from(int64_t position, const clear_search_hooks& hooks)
         const std::string text =
             "Not enough memory to find a perfect clear from byte " + std::to_string(position) + ".";
         told.say(text.c_str(), text);
+        told.failed();
         return;
     }
     show_progress();

@@ -451,7 +451,7 @@ void say_written_beside(const play_on_place& place, int64_t count, const std::st
                             ", copy it to \"" + place.path("imovelog.txt") + "\" and " + start);
 }
 
-int32_t play_on_failed; // 1 once a B could not write its log: the viewer then ends with status 1
+int32_t something_failed; // 1 once a B could not write its log or an F ran out of memory: status 1 at the end
 
 // The game replays "imovelog.txt" and then takes the keyboard, so that is the file to write.
 // One already there is never replaced: the log goes to a new "playon-<position>.txt" instead.
@@ -481,7 +481,7 @@ void write_play_on_log()
         const std::string message =
             std::string("Could not write ") + place.path(name.empty() ? "imovelog.txt" : name) + ": " + why;
         say(message.c_str(), message);
-        play_on_failed = 1;
+        something_failed = 1;
         return;
     }
     say_written_beside(place, count, name);
@@ -499,9 +499,14 @@ void branch_opened(int64_t)
     playing = 0;
 }
 
+void note_failure()
+{
+    something_failed = 1;
+}
+
 void find_perfect_clear_here()
 {
-    find_perfect_clear_from(log_position, {show_on_bar, say, branch_opened});
+    find_perfect_clear_from(log_position, {show_on_bar, say, branch_opened, note_failure});
 }
 
 // ---------------------------------------------------------------- keys and the mouse
@@ -749,5 +754,5 @@ int view_main(int argc, char** argv)
     report_view_timing();
     finish_position_pictures();
     close_window();
-    return std::fflush(stdout) == 0 && !play_on_failed ? 0 : 1;
+    return std::fflush(stdout) == 0 && !something_failed ? 0 : 1;
 }

@@ -7,7 +7,8 @@
 // message names the file and the reason, and the status is not 0. An interrupted call (EINTR) is
 // tried again, and the run ends as the clean run did; a failure of a call that carries no bytes
 // (a directory's descriptor opened or closed for its sync) loses nothing and changes nothing.
-// Each test prints its figures: faults injected, and how each ended.
+// Each test prints its figures: faults injected, and how each ended. The last test makes the
+// solver's one large allocation fail, for morvat-solve and the viewer's F.
 #include "harness.h"
 #include "playfield_view.h"
 
@@ -612,6 +613,42 @@ TEST(FaultInjection, TheViewersPlayOnLog)
     };
     c.leftovers = [](const fs::path& dir) { return names_beyond(dir, {"font", "game.log", "imovelog.txt", "config"}); };
     try_every_fault(c);
+}
+
+// ---------------------------------------------------------------- memory
+
+// The solver's table of positions searched is its one large allocation: when it cannot be had,
+// morvat-solve says so and ends with status 1, OUT as it was and nothing beside it; the viewer's
+// F says so, shows the log as it was, and the viewer ends with status 1.
+TEST(FaultInjection, ASearchWithoutMemoryIsSaidAndFails)
+{
+    XServer::shared();
+    const std::string two_bars = "AAA" + std::string(19, 'S') + "D" + std::string(19, 'S');
+    TempDir dir;
+    std::ofstream(dir.path() / "bars.log", std::ios::binary) << two_bars;
+    std::ofstream(dir.path() / "out.log", std::ios::binary) << "the old answer";
+    std::ofstream(dir.path() / "game.log", std::ios::binary) << two_bars;
+    fs::create_directory_symlink(fs::path(MORVAT_SOURCE_DIR) / "font", dir.path() / "font");
+    ScopedEnv preload("LD_PRELOAD", MORVAT_FAULT_SHIM);
+    ScopedEnv asan("ASAN_OPTIONS", std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
+                                       ":verify_asan_link_order=0");
+    ScopedEnv no_memory("MORVAT_FAULT_CALLOC_FROM", std::to_string(8 << 20));
+
+    const run_result solved =
+        run_tool_in(dir.path(), MORVAT_SOLVE_BIN, {"-longboi", "-threads", "1", "-o", "out.log", "pc", "bars.log"});
+    EXPECT_EQ(solved.status, 1) << solved.output;
+    EXPECT_NE(solved.output.find("morvat-solve: not enough memory for the search to go on"), std::string::npos)
+        << solved.output;
+    EXPECT_EQ(read_file(dir.path() / "out.log"), "the old answer");
+
+    GameProcess view(dir.path(), {"-longboi", "game.log"}, MORVAT_VIEW_BIN, "Morvat Quob replay viewer");
+    ASSERT_TRUE(view.wait_for_output("Opened \"game.log\"", 15s));
+    view.window();
+    view.tap(XK_f);
+    EXPECT_TRUE(view.wait_for_output("Not enough memory to find a perfect clear from byte 0.\n", 10s));
+    view.tap(XK_Escape);
+    EXPECT_EQ(view.wait_for_exit(10s), 1);
+    EXPECT_EQ(names_beyond(dir.path(), {"bars.log", "out.log", "game.log", "font", "config"}), "");
 }
 
 } // namespace
