@@ -744,6 +744,9 @@ int end_for_want_of(const char* what)
 // times a second) also take the best answer so far, for a search that the system's limits end.
 std::optional<solve::search_answer> search(job* j, const solve::position& from, int* status)
 {
+    best_so_far.clear(); // a program may run several searches (the fuzz target does)
+    best_bytes_found.store(INT32_MAX);
+    best_bytes_taken = INT32_MAX;
     solve::search_settings settings = settings_of(j->chosen);
     j->threads = settings.threads;
     if (const int error = try_threads(settings.threads)) {

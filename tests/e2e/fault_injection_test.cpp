@@ -560,7 +560,8 @@ std::vector<output_case> tool_outputs()
                     recorded_game()),
         tool_output("morvat-replay -gif", MORVAT_REPLAY_BIN, "out.gif", {"-gif", "out.gif", "game.log"}, "game.log",
                     recorded_game()),
-        tool_output("morvat-solve -o", MORVAT_SOLVE_BIN, "out.log", {"-longboi", "-o", "out.log", "pc", "bars.log"},
+        tool_output("morvat-solve -o", MORVAT_SOLVE_BIN, "out.log",
+                    {"-longboi", "-threads", "1", "-o", "out.log", "pc", "bars.log"}, // one answer, always
                     "bars.log", two_bars),
     };
 }
