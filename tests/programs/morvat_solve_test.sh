@@ -197,8 +197,14 @@ err=$(cat "$work/err")
 # the answer came whole. Where the limit falls in a run depends on the threads' timing, so
 # every outcome is allowed at every limit.
 cp "$data/holds_and_clear.log" holds.log # a search of a fraction of a second
+limits=(30 60 100 150 200 300 400 600)
+if ldd "$solve" | grep -q libasan; then
+  # AddressSanitizer maps terabytes of shadow memory at the start: no address-space limit holds it.
+  echo "SKIPPED: the address-space limits (a sanitized morvat-solve cannot start under one)"
+  limits=()
+fi
 for threads in 1 8 64; do
-  for megabytes in 30 60 100 150 200 300 400 600; do
+  for megabytes in "${limits[@]}"; do
     printf 'the old answer' >limited.log
     status=0
     prlimit --as=$((megabytes << 20)) "$solve" -threads "$threads" -max-blocks 10 -o limited.log pc holds.log \
