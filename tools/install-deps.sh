@@ -8,6 +8,8 @@ source "$(dirname "$0")/lib.sh"
 packages=(cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dri libpng-dev libgif-dev)
 if [ "${1:-play}" = test ]; then
   packages+=(libgtest-dev xvfb xauth xdotool libx11-dev libxtst-dev clang libclang-rt-dev clang-format python3-pil)
+  # The fault-injection tests name each call site they make fail with addr2line.
+  packages+=(binutils)
   # The install and package tests: Debian's package tools and checkers, the manual page
   # reader, an icon reader, and a window manager for the fullscreen tests.
   packages+=(dpkg-dev lintian desktop-file-utils appstream man-db bsdextrautils file netpbm openbox)

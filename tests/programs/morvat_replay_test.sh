@@ -464,7 +464,28 @@ check_too_long() {
   [ -z "$out" ] || fail "huge log: stdout \"$out\""
 }
 
+# Outputs as the user set them up: a symbolic link whose target is not there yet is written where
+# it leads (the target made, the link kept), and so is a chain of them; a name of 255 bytes
+# works although its temporary's would be longer.
+check_links_and_long_names() {
+  local linked="$work/linked"
+  mkdir -p "$linked/logs"
+  ln -s logs/last.log "$linked/first"
+  ln -s first "$linked/out.log"
+  run -o "$linked/out.log" "$data/holds_and_clear.log"
+  expect_status 0 "-o through a link whose target is missing"
+  [ -h "$linked/out.log" ] && [ -h "$linked/first" ] || fail "-o replaced a link"
+  cmp -s "$linked/logs/last.log" "$data/holds_and_clear.log" || fail "-o did not make the link's target"
+  local long
+  long=$(printf 'n%.0s' $(seq 251)).png
+  run -png "$linked/$long" "$data/holds_and_clear.log"
+  expect_status 0 "-png to a name of 255 bytes"
+  [ -s "$linked/$long" ] || fail "-png to a name of 255 bytes wrote nothing"
+  [ "$(names_in "$linked")" = "first logs $long out.log " ] || fail "left beside the outputs: $(names_in "$linked")"
+}
+
 check_files() {
+  check_links_and_long_names
   check_same_file
   check_file_size_limit
   check_full_tmpfs
