@@ -36,37 +36,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---------------------------------------------------------------- the shim's environment
-
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, const std::string& value) : name_(std::move(name))
-    {
-        if (const char* old = std::getenv(name_.c_str()))
-            old_ = old;
-        ::setenv(name_.c_str(), value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+// ---------------------------------------------------------------- the shim
 
 // What the shim is asked to do in a run.
 struct shim_setting {
-    std::string log;          // MORVAT_FAULT_LOG, or ""
-    std::string fault;        // MORVAT_FAULT, or ""
+    std::string log;          // MORVAT_FAULT_LOG: list every call there, or ""
+    std::string fault;        // MORVAT_FAULT: the call to fail, or ""
     bool named_temporaries{}; // MORVAT_FAULT_NO_TMPFILE=1
+    std::string calloc_from;  // MORVAT_FAULT_CALLOC_FROM, or ""
 };
+
+// Runs `run` (which starts the program) with the shim preloaded as `setting` says. The sanitized
+// build's own runtime must come first among the preloaded libraries, unless told otherwise.
+template <typename result>
+result under_shim(const shim_setting& setting, const std::function<result()>& run)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ScopedEnv preload("LD_PRELOAD", MORVAT_FAULT_SHIM);
+    ScopedEnv asan_order("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+    ScopedEnv log("MORVAT_FAULT_LOG", setting.log.empty() ? std::nullopt : std::optional(setting.log));
+    ScopedEnv fault("MORVAT_FAULT", setting.fault.empty() ? std::nullopt : std::optional(setting.fault));
+    ScopedEnv unnamed("MORVAT_FAULT_NO_TMPFILE",
+                      setting.named_temporaries ? std::optional<std::string>("1") : std::nullopt);
+    ScopedEnv calloc_from("MORVAT_FAULT_CALLOC_FROM",
+                          setting.calloc_from.empty() ? std::nullopt : std::optional(setting.calloc_from));
+    return run();
+}
 
 // ---------------------------------------------------------------- the calls the shim saw
 
@@ -247,53 +242,67 @@ std::string error_name(int error)
     }
 }
 
+// The clean run: `run` once in `dir` under the shim, which lists every call of the program's
+// own code; each call comes back with its source place.
+std::vector<call_seen> run_clean(const std::string& program, const fs::path& dir, bool named_temporaries,
+                                 const std::function<run_result(const fs::path&)>& run, run_result* result)
+{
+    const fs::path log = dir.parent_path() / (dir.filename().string() + ".calls");
+    fs::remove(log);
+    *result = under_shim<run_result>({log.string(), "", named_temporaries, ""}, [&] { return run(dir); });
+    std::vector<call_seen> calls = read_calls(log);
+    fs::remove(log);
+    for (call_seen& call : calls)
+        call.place = place_of(program, call.site);
+    return calls;
+}
+
+// The calls to make fail: those `ours` takes, one a role.
+std::vector<call_seen> calls_to_try(const std::vector<call_seen>& calls,
+                                    const std::function<bool(const call_seen&)>& ours)
+{
+    std::vector<call_seen> chosen;
+    std::set<std::string> roles;
+    for (const call_seen& call : calls)
+        if (ours(call) && roles.insert(role_of(call)).second)
+            chosen.push_back(call);
+    return chosen;
+}
+
+// A run with `call` failing with `error`, in a fresh directory that `prepare` fills.
+run_result run_with_fault(const call_seen& call, int error, bool named_temporaries,
+                          const std::function<void(const fs::path&)>& prepare,
+                          const std::function<run_result(const fs::path&)>& run, const TempDir& dir)
+{
+    prepare(dir.path());
+    const std::string fault = call.kind + " " + call.site + " " + std::to_string(call.n) + " " + std::to_string(error);
+    return under_shim<run_result>({"", fault, named_temporaries, ""}, [&] { return run(dir.path()); });
+}
+
+std::string what_fails(const std::string& name, const call_seen& call, int error)
+{
+    return name + ": " + call.function + " of " + call.path + " at " + call.place + " (call " + std::to_string(call.n) +
+           ") fails with " + error_name(error);
+}
+
 // Runs the case once clean (listing its calls), then once a fault at each of its calls.
 void try_every_fault(const output_case& c, bool named_temporaries = false)
 {
     XServer::shared(); // started before the shim is in the environment
-    const fs::path shim = MORVAT_FAULT_SHIM;
     TempDir clean_dir;
     c.prepare(clean_dir.path());
-    const fs::path log = clean_dir.path().parent_path() / (clean_dir.path().filename().string() + ".calls");
-    fs::remove(log);
     run_result clean;
-    {
-        ScopedEnv preload("LD_PRELOAD", shim.string());
-        ScopedEnv asan("ASAN_OPTIONS", std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
-                                           ":verify_asan_link_order=0");
-        ScopedEnv listed("MORVAT_FAULT_LOG", log.string());
-        ScopedEnv unnamed("MORVAT_FAULT_NO_TMPFILE", named_temporaries ? "1" : "0");
-        clean = c.run(clean_dir.path());
-    }
+    const std::vector<call_seen> calls = run_clean(c.program, clean_dir.path(), named_temporaries, c.run, &clean);
     ASSERT_EQ(clean.status, 0) << clean.output;
     ASSERT_EQ(c.state(clean_dir.path(), clean_dir.path()), file_state::fresh) << "the clean run did not write it";
-    std::vector<call_seen> calls = read_calls(log);
-    fs::remove(log);
-    std::set<std::string> roles;
     figures f;
-    for (call_seen& call : calls) {
-        call.place = place_of(c.program, call.site);
-        if (!c.ours(call) || !roles.insert(role_of(call)).second)
-            continue;
+    for (const call_seen& call : calls_to_try(calls, c.ours)) {
         f.calls++;
         f.sites.insert(call.site);
         for (const int error : errors_for(call)) {
-            const std::string fault =
-                call.kind + " " + call.site + " " + std::to_string(call.n) + " " + std::to_string(error);
-            SCOPED_TRACE(c.name + ": " + call.function + " of " + call.path + " at " + call.place + " (call " +
-                         std::to_string(call.n) + ") fails with " + error_name(error));
+            SCOPED_TRACE(what_fails(c.name, call, error));
             TempDir dir;
-            c.prepare(dir.path());
-            run_result run;
-            {
-                ScopedEnv preload("LD_PRELOAD", shim.string());
-                ScopedEnv asan("ASAN_OPTIONS",
-                               std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
-                                   ":verify_asan_link_order=0");
-                ScopedEnv injected("MORVAT_FAULT", fault);
-                ScopedEnv unnamed("MORVAT_FAULT_NO_TMPFILE", named_temporaries ? "1" : "0");
-                run = c.run(dir.path());
-            }
+            const run_result run = run_with_fault(call, error, named_temporaries, c.prepare, c.run, dir);
             f.faults++;
             ASSERT_TRUE(run.status.has_value()) << "the run did not end:\n" << run.output;
             const file_state state = c.state(dir.path(), clean_dir.path());
@@ -443,48 +452,24 @@ TEST(FaultInjection, TheKeptCopyOfTheGame)
 TEST(FaultInjection, TheJournal)
 {
     XServer::shared();
-    const fs::path shim = MORVAT_FAULT_SHIM;
     TempDir clean_dir;
     prepare_game_dir(clean_dir.path());
-    const fs::path log = clean_dir.path().parent_path() / (clean_dir.path().filename().string() + ".calls");
-    fs::remove(log);
     run_result clean;
-    {
-        ScopedEnv preload("LD_PRELOAD", shim.string());
-        ScopedEnv asan("ASAN_OPTIONS", std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
-                                           ":verify_asan_link_order=0");
-        ScopedEnv listed("MORVAT_FAULT_LOG", log.string());
-        clean = play_replayed_game(clean_dir.path());
-    }
+    const std::vector<call_seen> calls =
+        run_clean(MORVAT_GAME_BIN, clean_dir.path(), false, play_replayed_game, &clean);
     ASSERT_EQ(clean.status, 0) << clean.output;
-    std::vector<call_seen> calls = read_calls(log);
-    fs::remove(log);
-    std::set<std::string> roles;
-    int faults = 0, told = 0, absorbed = 0, tried = 0;
+    const std::vector<call_seen> tried =
+        calls_to_try(calls, [](const call_seen& call) { return in_file(call, "journal.cpp"); });
+    int faults = 0, told = 0, absorbed = 0;
     std::set<std::string> sites;
-    for (call_seen& call : calls) {
-        call.place = place_of(MORVAT_GAME_BIN, call.site);
-        if (!in_file(call, "journal.cpp") || !roles.insert(role_of(call)).second)
-            continue;
-        tried++;
+    for (const call_seen& call : tried) {
         sites.insert(call.site);
         for (const int error : errors_for(call)) {
             if (error == EINTR)
                 continue; // the journal is a regular file, opened without waiting: no call of it waits
-            SCOPED_TRACE("the journal: " + call.function + " of " + call.path + " at " + call.place + " (call " +
-                         std::to_string(call.n) + ") fails with " + error_name(error));
+            SCOPED_TRACE(what_fails("the journal", call, error));
             TempDir dir;
-            prepare_game_dir(dir.path());
-            run_result run;
-            {
-                ScopedEnv preload("LD_PRELOAD", shim.string());
-                ScopedEnv asan("ASAN_OPTIONS",
-                               std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
-                                   ":verify_asan_link_order=0");
-                ScopedEnv injected("MORVAT_FAULT", call.kind + " " + call.site + " " + std::to_string(call.n) + " " +
-                                                       std::to_string(error));
-                run = play_replayed_game(dir.path());
-            }
+            const run_result run = run_with_fault(call, error, false, prepare_game_dir, play_replayed_game, dir);
             faults++;
             ASSERT_EQ(run.status, 0) << run.output;
             EXPECT_EQ(read_file(dir.path() / "omovelog.txt"), read_file(clean_dir.path() / "omovelog.txt"));
@@ -503,12 +488,12 @@ TEST(FaultInjection, TheJournal)
             }
         }
     }
-    EXPECT_GT(tried, 0);
+    EXPECT_FALSE(tried.empty());
     std::printf(
-        "fault injection: the journal: %d faults at %d calls of %zu call sites: %d told with the game "
+        "fault injection: the journal: %d faults at %zu calls of %zu call sites: %d told with the game "
         "going on and its log written whole (status 0), %d on a directory's descriptor or the journal's "
         "last close with nothing lost\n",
-        faults, tried, sites.size(), told, absorbed);
+        faults, tried.size(), sites.size(), told, absorbed);
 }
 
 // ---------------------------------------------------------------- the tools
@@ -583,6 +568,24 @@ TEST(FaultInjection, TheToolsOutputsWithNamedTemporaries)
     }
 }
 
+// The viewer on game.log: the keys, once it has opened the log, then Esc once it has said `said`.
+run_result run_viewer(const fs::path& dir, const std::vector<std::string>& args, const std::vector<KeySym>& keys,
+                      const std::string& said)
+{
+    GameProcess view(dir, args, MORVAT_VIEW_BIN, "Morvat Quob replay viewer");
+    run_result result;
+    if (view.wait_for_output("Opened \"game.log\"", 15s)) {
+        view.window();
+        for (const KeySym key : keys)
+            view.tap(key);
+        if (view.wait_for_output(said, 10s))
+            view.tap(XK_Escape);
+        result.status = view.wait_for_exit(10s);
+    }
+    result.output = view.output();
+    return result;
+}
+
 // The viewer's B: the play-on log, written only where no file has its name.
 TEST(FaultInjection, TheViewersPlayOnLog)
 {
@@ -594,20 +597,7 @@ TEST(FaultInjection, TheViewersPlayOnLog)
         fs::create_directory_symlink(fs::path(MORVAT_SOURCE_DIR) / "font", dir / "font");
         std::ofstream(dir / "game.log", std::ios::binary) << recorded_game();
     };
-    c.run = [](const fs::path& dir) {
-        GameProcess view(dir, {"game.log"}, MORVAT_VIEW_BIN, "Morvat Quob replay viewer");
-        run_result result;
-        if (view.wait_for_output("Opened \"game.log\"", 15s)) {
-            view.window();
-            view.tap(XK_End);
-            view.tap(XK_b);
-            if (view.wait_for_output("imovelog.txt", 10s))
-                view.tap(XK_Escape);
-            result.status = view.wait_for_exit(10s);
-        }
-        result.output = view.output();
-        return result;
-    };
+    c.run = [](const fs::path& dir) { return run_viewer(dir, {"game.log"}, {XK_End, XK_b}, "imovelog.txt"); };
     c.ours = [](const call_seen& call) { return in_file(call, "output_file.cpp"); };
     c.state = [](const fs::path& dir, const fs::path& clean) {
         return state_of_file(dir / "imovelog.txt", std::nullopt, clean / "imovelog.txt");
@@ -630,25 +620,23 @@ TEST(FaultInjection, ASearchWithoutMemoryIsSaidAndFails)
     std::ofstream(dir.path() / "out.log", std::ios::binary) << "the old answer";
     std::ofstream(dir.path() / "game.log", std::ios::binary) << two_bars;
     fs::create_directory_symlink(fs::path(MORVAT_SOURCE_DIR) / "font", dir.path() / "font");
-    ScopedEnv preload("LD_PRELOAD", MORVAT_FAULT_SHIM);
-    ScopedEnv asan("ASAN_OPTIONS", std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
-                                       ":verify_asan_link_order=0");
-    ScopedEnv no_memory("MORVAT_FAULT_CALLOC_FROM", std::to_string(8 << 20));
+    const shim_setting no_memory{"", "", false, std::to_string(8 << 20)};
 
-    const run_result solved =
-        run_tool_in(dir.path(), MORVAT_SOLVE_BIN, {"-longboi", "-threads", "1", "-o", "out.log", "pc", "bars.log"});
+    const run_result solved = under_shim<run_result>(no_memory, [&] {
+        return run_tool_in(dir.path(), MORVAT_SOLVE_BIN,
+                           {"-longboi", "-threads", "1", "-o", "out.log", "pc", "bars.log"});
+    });
     EXPECT_EQ(solved.status, 1) << solved.output;
     EXPECT_NE(solved.output.find("morvat-solve: not enough memory for the search to go on"), std::string::npos)
         << solved.output;
     EXPECT_EQ(read_file(dir.path() / "out.log"), "the old answer");
 
-    GameProcess view(dir.path(), {"-longboi", "game.log"}, MORVAT_VIEW_BIN, "Morvat Quob replay viewer");
-    ASSERT_TRUE(view.wait_for_output("Opened \"game.log\"", 15s));
-    view.window();
-    view.tap(XK_f);
-    EXPECT_TRUE(view.wait_for_output("Not enough memory to find a perfect clear from byte 0.\n", 10s));
-    view.tap(XK_Escape);
-    EXPECT_EQ(view.wait_for_exit(10s), 1);
+    const run_result viewed = under_shim<run_result>(no_memory, [&] {
+        return run_viewer(dir.path(), {"-longboi", "game.log"}, {XK_f}, "Not enough memory");
+    });
+    EXPECT_EQ(viewed.status, 1) << viewed.output;
+    EXPECT_NE(viewed.output.find("Not enough memory to find a perfect clear from byte 0.\n"), std::string::npos)
+        << viewed.output;
     EXPECT_EQ(names_beyond(dir.path(), {"bars.log", "out.log", "game.log", "font", "config"}), "");
 }
 
