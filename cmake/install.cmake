@@ -21,7 +21,6 @@
 # finds the game and the font relative to its own place, so these directories may be changed
 # (e.g. -DCMAKE_INSTALL_BINDIR=games) as long as they stay relative to the prefix.
 
-include(GNUInstallDirs)
 find_package(PNG REQUIRED)
 
 set(MORVAT_APP_ID org.example.morvatquob.MorvatQuob)
@@ -29,7 +28,6 @@ set(MORVAT_RELEASE_DATE 2026-12-16)
 set(MORVAT_RELEASE_DATE_RFC2822 "Wed, 16 Dec 2026 12:00:00 +0000")
 set(MORVAT_PACKAGE_NAME morvat-quob)
 
-set(MORVAT_GAME_INSTALL_DIR "${CMAKE_INSTALL_LIBEXECDIR}/morvat-quob")
 set(MORVAT_DATA_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/morvat-quob")
 # Debian's name for the package's documentation, not CMAKE_INSTALL_DOCDIR (the project name).
 set(MORVAT_DOC_INSTALL_DIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/${MORVAT_PACKAGE_NAME}")
@@ -50,9 +48,8 @@ if(TARGET morvat-view)
   install(TARGETS morvat-view RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
 
-# The launcher, with the paths from its directory to the game and the font written in.
-# A fake root makes them relative whatever the prefix is at install time.
-file(RELATIVE_PATH MORVAT_BIN_TO_GAME_DIR "/root/${CMAKE_INSTALL_BINDIR}" "/root/${MORVAT_GAME_INSTALL_DIR}")
+# The launcher, with the paths from its directory to the game (cmake/install_dirs.cmake) and the
+# font written in. A fake root makes them relative whatever the prefix is at install time.
 file(RELATIVE_PATH MORVAT_BIN_TO_FONT_DIR "/root/${CMAKE_INSTALL_BINDIR}" "/root/${MORVAT_DATA_INSTALL_DIR}/font")
 foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_LIBEXECDIR CMAKE_INSTALL_DATADIR)
   if(IS_ABSOLUTE "${${dir}}")

@@ -12,6 +12,8 @@ if [ "${1:-play}" = test ]; then
   packages+=(libgtest-dev xvfb xauth xdotool libx11-dev libxtst-dev clang libclang-rt-dev clang-format python3-pil)
   # The videos' checks: ffprobe, and ffmpeg to decode their frames.
   packages+=(ffmpeg)
+  # The fault-injection tests name each call site they make fail with addr2line.
+  packages+=(binutils)
   # The install and package tests: Debian's package tools and checkers, the manual page
   # reader, an icon reader, and a window manager for the fullscreen tests.
   packages+=(dpkg-dev lintian desktop-file-utils appstream man-db bsdextrautils file netpbm openbox)

@@ -47,8 +47,9 @@ extern int32_t move_log_pending;
 // whole (the journal then keeps the game's commands), else 1.
 int save_move_log();
 
-// The exit status of a game whose "omovelog.txt" could not be written: a script that runs the
-// game learns that the log it expects is not there, or is an older one.
+// The exit status of a game whose "omovelog.txt" (or, installed, its copy in "games/") could not
+// be written: a script that runs the game learns that the log it expects is not there, or is an
+// older one.
 constexpr int move_log_not_saved_status = 3;
 
 // Puts the shell's settings, and the drawing state under them, back to their values at

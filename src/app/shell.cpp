@@ -5,6 +5,7 @@
 #include "input/journal.h"
 #include "controls/gamepads.h"
 #include "controls/keys_file.h"
+#include "common/signals.h"
 #include "platform/sound_device.h"
 
 #include <cstdio>
@@ -49,13 +50,11 @@ const stop_signal stop_signals[] = {
     {SIGQUIT, "SIGQUIT", 1},
 };
 
+// A signal ignored when the game started (nohup's SIGHUP, a script's background job's SIGINT and
+// SIGQUIT) stays ignored: the shell that started the game wanted it to live through them.
 void catch_stop_signal(const stop_signal& stop)
 {
-    struct sigaction action {};
-    action.sa_handler = note_stop_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | (stop.once ? SA_RESETHAND : 0);
-    sigaction(stop.number, &action, nullptr);
+    catch_signal_unless_ignored(stop.number, note_stop_signal, SA_RESTART | (stop.once ? SA_RESETHAND : 0));
 }
 
 } // namespace
@@ -131,7 +130,7 @@ int shut_down()
     free_font(main_font);
     close_sound_device();
     close_window();
-    return saved ? 0 : move_log_not_saved_status;
+    return saved && !kept_copy_failed ? 0 : move_log_not_saved_status;
 }
 
 } // namespace
@@ -153,6 +152,7 @@ int start_program(int argc, char** argv, int* exit_status)
     fit_picture_to_window();
     open_replay_file();
     recover_left_over_journals();
+    note_move_log_at_start();
     move_log_pending = 1;
     std::atexit(save_move_log_at_exit); // after SDL and the driver: it runs before their own
     std::snprintf(title_text, sizeof title_text, "%s", "Morvat Quob");

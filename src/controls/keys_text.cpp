@@ -31,17 +31,76 @@ bool is_control(char c)
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
 }
 
+// The length of the well-formed UTF-8 character at the start of `text`, or 0 for a byte that
+// starts none: a stray or missing continuation byte, an overlong form, a surrogate, or a code
+// point above U+10FFFF. (SDL would take "\xC0\x81" for the key of code 1.)
+std::size_t utf8_character_length(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(0);
+    if (first < 0x80) {
+        return 1;
+    }
+    const std::size_t length = first >= 0xC2 && first <= 0xDF   ? 2
+                               : first >= 0xE0 && first <= 0xEF ? 3
+                               : first >= 0xF0 && first <= 0xF4 ? 4
+                                                                : 0;
+    if (length == 0 || text.size() < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; i++) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    // The second byte's range where the first alone does not rule out what is not allowed.
+    const unsigned char second = byte(1);
+    const bool sound = (first != 0xE0 || second >= 0xA0) && (first != 0xED || second <= 0x9F) &&
+                       (first != 0xF0 || second >= 0x90) && (first != 0xF4 || second <= 0x8F);
+    return sound ? length : 0;
+}
+
+bool is_utf8(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t length = utf8_character_length(text);
+        if (length == 0) {
+            return false;
+        }
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
 // A name as a message shows it, in quotes: at most 40 bytes, cut at a character's start,
-// control characters as '?'.
+// control characters and bytes of no character as '?'.
 std::string shown(std::string_view name)
 {
-    std::size_t length = std::min(name.size(), longest_name_shown);
-    while (length > 0 && length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
-        length--;
+    std::string text;
+    std::size_t at = 0;
+    while (at < name.size()) {
+        const std::size_t length = std::max<std::size_t>(utf8_character_length(name.substr(at)), 1);
+        if (at + length > longest_name_shown) {
+            break;
+        }
+        const bool character = utf8_character_length(name.substr(at)) != 0 && !is_control(name[at]);
+        text += character ? std::string(name.substr(at, length)) : "?";
+        at += length;
     }
-    std::string text(name.substr(0, length));
-    std::replace_if(text.begin(), text.end(), is_control, '?');
-    return "\"" + text + (length < name.size() ? "...\"" : "\"");
+    return "\"" + text + (at < name.size() ? "...\"" : "\"");
+}
+
+// What is wrong with a name of the file before it is looked up: a NUL byte, which would cut it
+// short, or bytes that are no UTF-8; "" when it is sound. `what` is "command" or "key".
+std::string unsound_name(std::string_view name, const char* what)
+{
+    if (name.find('\0') != std::string_view::npos) {
+        return std::string(what) + " name " + shown(name) + " holds a NUL byte";
+    }
+    if (!is_utf8(name)) {
+        return std::string(what) + " name " + shown(name) + " is not valid UTF-8";
+    }
+    return "";
 }
 
 // ---------------------------------------------------------------- a line's parts
@@ -203,6 +262,14 @@ std::string take_line(std::string_view line, int32_t line_number, text_table* ta
     }
     if (parts.blank) {
         return "";
+    }
+    if (std::string problem = unsound_name(parts.command, "command"); !problem.empty()) {
+        return problem;
+    }
+    for (const std::string& name : parts.names) {
+        if (std::string problem = unsound_name(name, "key"); !problem.empty()) {
+            return problem;
+        }
     }
     const int32_t command = command_named(std::string(parts.command).c_str());
     if (command < 0) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 // ---------------------------------------------------------------- commands
@@ -30,20 +31,53 @@ extern FILE* replay_file; // the open "imovelog.txt", or nullptr
 void open_replay_file();
 // Carries out the replay file's next byte; returns 1 when there was one.
 int replay_next_move();
-// Writes "omovelog.txt" whole or not at all (reporting a failure) and closes the replay file.
-// Returns 1 when the whole log reached the file; else any older "omovelog.txt" is as it was.
+
+// At start-up: notes which file "omovelog.txt" is now (or that there is none), so that at the end
+// the game knows whether another game has written it since.
+void note_move_log_at_start();
+
+// Writes "omovelog.txt" whole or not at all (reporting a failure), keeps a copy of the game in
+// "games/" when that directory is there, and closes the replay file. No finished game is lost
+// on the way:
+// - a run that recorded no command leaves an "omovelog.txt" that it did not write as it is
+//   (where there is none, it writes the empty file as always);
+// - an "omovelog.txt" that another game wrote since this one started is kept first under the
+//   name that game ended at, "omovelog-YYYY-MM-DD-HHMMSS.txt", which a line gives.
+// Returns 1 when the whole log reached "omovelog.txt"; else any older one is as it was. A kept
+// copy that cannot be written is said and noted in kept_copy_failed.
 int write_move_log();
+extern int32_t kept_copy_failed; // 1 once a finished game could not be kept in "games/"
 
 // Writes the first move_count characters of the move log to an open stream; returns 0 on
 // success, else errno of the first failed write.
 int write_move_log_to(FILE* file);
 
-// Writes the move log to the file at `path`, whole or not at all: a temporary beside it is
-// renamed over it once whole (see common/output_file.h).
+// Writes the move log to the file at `path`, whole or not at all: a temporary beside it takes
+// its name once whole (see common/output_file.h); with `replace` 0 only where no file has it.
 struct move_log_file_result {
     int created;        // 0 when the file could not be opened for writing
     int error;          // 0, or errno of the open or of what failed after it
     std::string reason; // what failed, for the message
-    int in_place;       // 1 for a target that is no regular file (a device, a FIFO), written where it is
+    int in_place;       // 1 for a target written where it is (a device, a FIFO, a locked directory)
+    int replaced;       // 1 when the new file had replaced the old one before a failure
 };
-move_log_file_result write_move_log_file(const char* path);
+move_log_file_result write_move_log_file(const char* path, int replace = 1);
+
+// ---------------------------------------------------------------- finished games
+
+// The installed game keeps every finished game in the directory "games" of its own directory
+// (the launcher makes it; without it nothing is kept), one file a game named by when it ended,
+// "game-YYYY-MM-DD-HHMMSS.txt" ("-2", "-3" ... for a name taken). At most kept_games_limit are
+// kept: the oldest go first, never the one just written.
+constexpr const char* kept_games_directory = "games";
+constexpr int32_t kept_games_limit = 1000;
+
+// "STEM-2026-12-16-063000.txt" for the local time `when`; attempt 1 and up adds "-2", "-3" ...
+void format_dated_name(char* name, int32_t size, const char* stem, std::time_t when, int32_t attempt);
+
+// Writes the move log to a new file in `directory` named by the time now, then drops the oldest
+// kept games beyond the limit. Returns 1 when there is no such directory or the game is kept.
+int keep_finished_game(const char* directory);
+
+// The newest kept game of `directory` (its path), or "" when it holds none.
+std::string newest_kept_game(const std::string& directory);

@@ -2,6 +2,7 @@
 // while it is played. See journal.h for what it promises.
 #include "input/journal.h"
 #include "game/game.h"
+#include "input/input.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,15 +34,7 @@ void format_journal_name(char* name, int32_t size, int32_t index)
 
 void format_recovered_name(char* name, int32_t size, std::time_t when, int32_t attempt)
 {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-    if (attempt == 0) {
-        std::snprintf(name, static_cast<size_t>(size), "recovered-movelog-%s.txt", stamp);
-    } else {
-        std::snprintf(name, static_cast<size_t>(size), "recovered-movelog-%s-%d.txt", stamp, attempt + 1);
-    }
+    format_dated_name(name, size, "recovered-movelog", when, attempt);
 }
 
 namespace {
@@ -160,12 +153,17 @@ void take_journal(int fd, uint32_t now_ms)
     journal_synced_locks = blocks_locked;
     journal_synced_ticks = now_ms;
     take_move_log_low_water(); // the journal is empty: nothing in it can be stale
-    // The new name itself must survive a power cut. Best effort: some file systems cannot
-    // sync a directory, and the file's own syncs still hold its commands.
+    // The new name itself must survive a power cut. Some file systems cannot sync a directory
+    // (and one that cannot be opened cannot be synced): the file's own syncs are what there is
+    // then. A sync that fails for another reason (a failing disk) ends the journal, said.
     const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {
-        (void)fsync(directory);
+        const int error = fsync(directory) == 0 ? 0 : errno;
         close(directory);
+        if (error != 0 && error != EINVAL && error != EROFS && error != ENOTSUP) {
+            errno = error;
+            stop_journal("synced");
+        }
     }
 }
 
@@ -223,9 +221,14 @@ void recover_left_over_journals()
         format_journal_name(name, sizeof name, index);
         int fd = -1;
         int error = 0;
-        if (claim_journal(name, 0, &fd, &error) == claim::taken) {
+        const claim result = claim_journal(name, 0, &fd, &error);
+        if (result == claim::taken) {
             recover_journal(name, fd);
             close(fd);
+        } else if (result == claim::failed) {
+            // A journal that cannot even be looked at may hold a game: said, and left for next time.
+            std::printf("Could not look at journal \"%s\": %s. It stays where it is.\n", name,
+                        journal_error_text(error));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 char filename[64];
@@ -93,7 +94,7 @@ int write_move_log_to(FILE* file)
     return 0;
 }
 
-move_log_file_result write_move_log_file(const char* path)
+move_log_file_result write_move_log_file(const char* path, int replace)
 {
     move_log_file_result result{};
     output_file file;
@@ -103,34 +104,136 @@ move_log_file_result write_move_log_file(const char* path)
         return result;
     }
     result.created = 1;
-    result.in_place = file.temporary.empty();
+    result.in_place = file.in_place;
     errno = 0;
     const int error = write_move_log_to(file.stream);
     if (error != 0) {
         abandon_output_file(&file);
         result.error = error;
         result.reason = std::strerror(error);
-    } else if (!commit_output_file(&file)) {
+    } else if (!(replace ? commit_output_file(&file) : commit_new_output_file(&file))) {
         result.error = file.error_number;
         result.reason = file.error;
+        result.replaced = file.replaced;
     }
     return result;
+}
+
+namespace {
+
+// Which file "omovelog.txt" was when this program last looked: at start-up, and after each
+// write of its own (a page plays several games in one run). A rename over the name makes a new
+// file, and its change time is new even when the system gives an old inode number again.
+struct file_identity {
+    int exists;
+    dev_t device;
+    ino_t inode;
+    timespec changed;
+};
+
+file_identity move_log_seen; // "omovelog.txt" as this program last saw it
+int move_log_ours;           // 1 when that file is one this program wrote
+
+file_identity identity_of(const char* path)
+{
+    struct stat status {};
+    if (stat(path, &status) != 0) {
+        return {};
+    }
+    return {1, status.st_dev, status.st_ino, status.st_ctim};
+}
+
+bool same_identity(const file_identity& a, const file_identity& b)
+{
+    return a.exists == b.exists &&
+           (!a.exists || (a.device == b.device && a.inode == b.inode && a.changed.tv_sec == b.changed.tv_sec &&
+                          a.changed.tv_nsec == b.changed.tv_nsec));
+}
+
+// A run without a command would write an empty file: over a game's log, it writes nothing.
+bool leaves_log_as_it_is()
+{
+    const file_identity now = identity_of(filename);
+    if (move_count > 0 || !now.exists || (move_log_ours && same_identity(now, move_log_seen))) {
+        return false;
+    }
+    std::printf("Nothing was recorded: \"%s\" stays as it was.\n", filename);
+    return true;
+}
+
+// Another game wrote "omovelog.txt" while this one ran: its file gets a name of its own (a
+// second link to it, made only where no file has the name) before this game's log replaces it.
+// Returns 0 when it cannot be kept: then this game's log is not written over it.
+int keep_other_games_log()
+{
+    struct stat status {};
+    if (stat(filename, &status) != 0 || !S_ISREG(status.st_mode) ||
+        same_identity(identity_of(filename), move_log_seen)) {
+        return 1;
+    }
+    char kept[96];
+    int error = EEXIST;
+    for (int32_t attempt = 0; attempt < 100 && error == EEXIST; attempt++) {
+        format_dated_name(kept, sizeof kept, "omovelog", status.st_mtim.tv_sec, attempt);
+        error = linkat(AT_FDCWD, filename, AT_FDCWD, kept, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
+    if (error != 0) {
+        std::printf(
+            "\"%s\" was written by another game since this one started and cannot be kept: %s. It stays, "
+            "and this game's log is not written over it.\n",
+            filename, std::strerror(error));
+        return 0;
+    }
+    std::printf("\"%s\" was written by another game since this one started: it is kept as \"%s\".\n", filename, kept);
+    return 1;
+}
+
+void report_failure(const move_log_file_result& result)
+{
+    if (result.created == 0) {
+        std::printf("Failed to create file \"%s\".\n", filename);
+        std::printf("\"%s\": %s.\n", filename, result.reason.c_str());
+    } else if (result.error != 0) {
+        // The log went to a file beside it, which takes the name only once whole.
+        const char* after = result.in_place   ? ""
+                            : result.replaced ? " The new log is in place, but may not outlast a power cut."
+                                              : " The file is left as it was.";
+        std::printf("Failed to write file \"%s\": %s.%s\n", filename, result.reason.c_str(), after);
+    }
+}
+
+int write_own_log()
+{
+    if (!keep_other_games_log()) {
+        return 0;
+    }
+    const move_log_file_result result = write_move_log_file(filename);
+    report_failure(result);
+    if (result.created == 0 || result.error != 0) {
+        return 0;
+    }
+    move_log_seen = identity_of(filename);
+    move_log_ours = 1;
+    return 1;
+}
+
+} // namespace
+
+void note_move_log_at_start()
+{
+    move_log_seen = identity_of("omovelog.txt");
+    move_log_ours = 0;
 }
 
 int write_move_log()
 {
     std::snprintf(filename, sizeof filename, "%s", "omovelog.txt");
-    const move_log_file_result result = write_move_log_file(filename);
-    if (result.created == 0) {
-        std::printf("Failed to create file \"%s\".\n", filename);
-        std::printf("\"%s\": %s.\n", filename, result.reason.c_str());
-    } else if (result.error != 0) {
-        // The log went to a file beside it, renamed over the old one only once whole.
-        std::printf("Failed to write file \"%s\": %s.%s\n", filename, result.reason.c_str(),
-                    result.in_place ? "" : " The file is left as it was.");
+    const int saved = leaves_log_as_it_is() || write_own_log();
+    if (move_count > 0 && !keep_finished_game(kept_games_directory)) {
+        kept_copy_failed = 1;
     }
     if (replay_file != nullptr) {
         close_replay_file();
     }
-    return result.created != 0 && result.error == 0;
+    return saved;
 }

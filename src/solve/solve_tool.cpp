@@ -10,6 +10,7 @@
 #include "input/input.h"
 #include "common/output_file.h"
 #include "common/option_reader.h"
+#include "common/signals.h"
 #include "solve/check.h"
 #include "solve/search.h"
 
@@ -22,11 +23,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -402,11 +408,49 @@ void stop_on_signal(int signal_number)
     stop_asked.store(true);
 }
 
+// A signal ignored at the start stays ignored: a search started with nohup lives through the
+// end of its session.
 void stop_searching_on_signals()
 {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        std::signal(signal_number, stop_on_signal);
+        catch_signal_unless_ignored(signal_number, stop_on_signal, SA_RESTART);
     }
+}
+
+// ---------------------------------------------------------------- memory and threads
+
+// The best answer found so far, taken now and then while the search runs, so that a search
+// that ends for want of memory or threads still gives what it had.
+std::string best_so_far;
+std::atomic<int> best_bytes_found{INT32_MAX}; // the bytes of the best answer the search told of
+int best_bytes_taken = INT32_MAX;             // the bytes of best_so_far
+
+// The threads the search asks for, started and ended once before it: a system that cannot give
+// them (a thread limit, an address-space limit: each takes a stack and an arena of the
+// allocator) is told at once, before anything is searched. 0, or the errno of the thread that
+// could not be started.
+int try_threads(int count)
+{
+    std::atomic<bool> go{false};
+    std::vector<std::thread> started;
+    int error = 0;
+    try {
+        for (int i = 1; i < count; i++) {
+            started.emplace_back([&go] {
+                const std::unique_ptr<char[]> arena(new (std::nothrow) char[64]); // the thread's arena
+                while (!go.load()) {
+                    std::this_thread::yield();
+                }
+            });
+        }
+    } catch (const std::system_error& failure) {
+        error = failure.code().value();
+    }
+    go.store(true);
+    for (std::thread& thread : started) {
+        thread.join();
+    }
+    return error;
 }
 
 // ---------------------------------------------------------------- the search and its answer
@@ -445,6 +489,7 @@ solve::search_settings settings_of(const options& chosen)
     }
     // Every better answer is told as it comes: a long search shows what it has so far.
     settings.found = [terminal](int blocks, int bytes, double after) {
+        best_bytes_found.store(std::min(best_bytes_found.load(), bytes));
         std::fprintf(stderr, "%smorvat-solve: found %s, %d bytes after %.2f s\n", terminal ? "\r" : "",
                      blocks_text(blocks).c_str(), bytes, after);
     };
@@ -554,20 +599,22 @@ struct job {
 };
 
 // Every answer is carried out by the rules before it is printed.
+std::string check_answer(const job& j, const std::string& bytes)
+{
+    switch (goal_kind_of(j.chosen)) {
+    case solve::goal_kind::perfect_clear:
+        return solve::check_perfect_clear(j.read.rules_there, bytes, j.chosen.max_blocks);
+    case solve::goal_kind::build:
+    case solve::goal_kind::build_with_clears:
+        return solve::check_build(j.chosen.first_type, j.chosen.type_count, bytes, *j.target);
+    }
+    return "";
+}
+
 std::string check_answers(const job& j, const solve::search_answer& answer)
 {
     for (const std::string& bytes : answer.answers) {
-        std::string problem;
-        switch (goal_kind_of(j.chosen)) {
-        case solve::goal_kind::perfect_clear:
-            problem = solve::check_perfect_clear(j.read.rules_there, bytes, j.chosen.max_blocks);
-            break;
-        case solve::goal_kind::build:
-        case solve::goal_kind::build_with_clears:
-            problem = solve::check_build(j.chosen.first_type, j.chosen.type_count, bytes, *j.target);
-            break;
-        }
-        if (!problem.empty()) {
+        if (const std::string problem = check_answer(j, bytes); !problem.empty()) {
             return problem;
         }
     }
@@ -665,20 +712,115 @@ void note_what_did_nothing(const job& j)
     }
 }
 
-solve::search_answer search(job* j, const solve::position& from)
+// ---------------------------------------------------------------- memory and threads, in the search
+
+// The best answer so far, checked by the rules, into best_so_far; false when there is none yet.
+bool take_best_so_far(const job& j, const solve::search_run& run)
 {
-    const solve::search_settings settings = settings_of(j->chosen);
+    try {
+        const solve::search_answer so_far = run.answer();
+        if (so_far.answers.empty() || !check_answer(j, so_far.answers.front()).empty()) {
+            return false;
+        }
+        best_so_far = so_far.answers.front();
+        best_bytes_taken = static_cast<int>(best_so_far.size());
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false; // the last one taken stays
+    }
+}
+
+// A search the system's limits ended: why, and the best answer so far on stdout (OUT is left as
+// it was: it gets only whole searches' answers). Status 1.
+int end_for_want_of(const char* what)
+{
+    std::fprintf(stderr, "morvat-solve: not enough %s for the search to go on\n", what);
+    if (best_bytes_taken != INT32_MAX) {
+        std::fprintf(stderr,
+                     "morvat-solve: the best so far: %d bytes (fewer blocks or bytes may exist; OUT is left as "
+                     "it was)\n",
+                     best_bytes_taken);
+        std::fwrite(best_so_far.data(), 1, best_so_far.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    remove_open_temporary();
+    return 1;
+}
+
+// Where no one can catch a failed allocation or thread (one of the search's helper threads):
+// the same, from std::terminate, and never an abort.
+[[noreturn]] void end_for_want_of_memory_or_threads()
+{
+    if (isatty(STDERR_FILENO) != 0) {
+        std::fputc('\n', stderr); // after the progress line
+    }
+    _exit(end_for_want_of("memory or threads (the system's limits)"));
+}
+
+// The search, on this thread and its helpers. The progress calls (on this thread, about four
+// times a second) also take the best answer so far, for a search that the system's limits end.
+std::optional<solve::search_answer> search(job* j, const solve::position& from, int* status)
+{
+    best_so_far.clear(); // a program may run several searches (the fuzz target does)
+    best_bytes_found.store(INT32_MAX);
+    best_bytes_taken = INT32_MAX;
+    solve::search_settings settings = settings_of(j->chosen);
     j->threads = settings.threads;
+    if (const int error = try_threads(settings.threads)) {
+        std::fprintf(stderr, "morvat-solve: cannot start %s: %s (-threads N asks for fewer)\n",
+                     count_text(settings.threads, "thread").c_str(), std::strerror(error));
+        *status = 1;
+        return std::nullopt;
+    }
     const auto started = std::chrono::steady_clock::now();
     const std::clock_t cpu_started = std::clock();
-    const solve::search_goal goal{goal_kind_of(j->chosen), j->target ? &*j->target : nullptr};
-    const solve::search_answer answer = solve::find_answer(from, goal, settings);
+    std::unique_ptr<solve::search_run> run;
+    const auto told = settings.progress;
+    settings.progress = [&run, told, j](int blocks, int64_t placements) {
+        if (told) {
+            told(blocks, placements);
+        }
+        if (run && best_bytes_found.load() < best_bytes_taken) {
+            take_best_so_far(*j, *run);
+        }
+    };
+    std::optional<solve::search_answer> answer;
+    const char* wanting = nullptr;
+    std::set_terminate(end_for_want_of_memory_or_threads);
+    try {
+        const solve::search_goal goal{goal_kind_of(j->chosen), j->target ? &*j->target : nullptr};
+        run = std::make_unique<solve::search_run>(from, goal, settings);
+        run->run();
+        answer = run->answer();
+    } catch (const std::bad_alloc&) {
+        wanting = "memory";
+    } catch (const std::system_error&) {
+        wanting = "threads";
+    }
     j->wall_seconds = seconds(std::chrono::steady_clock::now() - started).count();
     j->cpu_seconds = static_cast<double>(std::clock() - cpu_started) / CLOCKS_PER_SEC;
-    if (settings.progress) {
+    if (told) {
         std::fputc('\n', stderr);
     }
+    if (wanting != nullptr) {
+        if (run) {
+            take_best_so_far(*j, *run);
+        }
+        *status = end_for_want_of(wanting);
+    }
     return answer;
+}
+
+int search_and_report(job* j, const solve::position& from)
+{
+    int status = 0;
+    const std::optional<solve::search_answer> answer = search(j, from, &status);
+    if (!answer) {
+        abandon_output_file(&j->out);
+        return status;
+    }
+    return report(j, *answer);
 }
 
 // OUT is opened before the search, so that a search is never made for nothing.
@@ -701,7 +843,7 @@ int solve_perfect_clear(job* j)
     }
     warn_of_other_block_options(j->chosen);
     note_what_did_nothing(*j);
-    return report(j, search(j, solve::position_of_rules()));
+    return search_and_report(j, solve::position_of_rules());
 }
 
 int solve_build(job* j)
@@ -719,7 +861,7 @@ int solve_build(job* j)
         return status;
     }
     j->read.prefix.clear(); // a stack is built from a new game: the answer is the whole log
-    return report(j, search(j, solve::start_of_game(j->chosen.first_type, j->chosen.type_count)));
+    return search_and_report(j, solve::start_of_game(j->chosen.first_type, j->chosen.type_count));
 }
 
 } // namespace
@@ -732,5 +874,12 @@ int solve_main(int argc, char** argv)
         return status < 0 ? 0 : status;
     }
     stop_searching_on_signals();
-    return is_pc(j.chosen) ? solve_perfect_clear(&j) : solve_build(&j);
+    try {
+        return is_pc(j.chosen) ? solve_perfect_clear(&j) : solve_build(&j);
+    } catch (const std::bad_alloc&) {
+        // Reading FILE, checking or printing an answer: what the search found is told already.
+        abandon_output_file(&j.out);
+        std::fprintf(stderr, "morvat-solve: not enough memory\n");
+        return 1;
+    }
 }

@@ -17,7 +17,8 @@ bool is_file(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The directory of the running program, from /proc (argv[0] as a fallback).
+} // namespace
+
 std::string program_directory(const char* program)
 {
     char buffer[4096];
@@ -26,8 +27,6 @@ std::string program_directory(const char* program)
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
-
-} // namespace
 
 const char* find_font_image(const char* program)
 {

@@ -11,8 +11,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int32_t title_screen_frames_assumed = 1;
+
+// The directory of the running program, every link resolved (from /proc; from `program`, its
+// argv[0], where there is no /proc).
+std::string program_directory(const char* program);
 
 // Finds the game's font image: "./font/FreeBASIC Font 8.bmp" where the game looks for it, then
 // beside an installed program (<prefix>/share/morvat-quob/font/), then in the source tree the

@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -46,26 +47,58 @@ void put_the_rules_back()
     seek_log_position(position);
 }
 
+// The log shown and its index, kept aside while a branch is indexed: memory that runs out on
+// the way gives the log back as it was.
+struct shown_log {
+    std::vector<unsigned char> bytes;
+    std::vector<game_snapshot> snapshots;
+    std::vector<int64_t> locks;
+    int64_t interval;
+};
+
+shown_log take_shown_log()
+{
+    return {std::move(log_bytes), std::move(kept_snapshots), std::move(lock_positions), snapshot_interval};
+}
+
+void give_back(shown_log* log)
+{
+    log_bytes = std::move(log->bytes);
+    kept_snapshots = std::move(log->snapshots);
+    lock_positions = std::move(log->locks);
+    snapshot_interval = log->interval;
+    put_the_rules_back();
+}
+
 // The log's bytes up to the position, then the answer, shown at the position.
 void open_branch(const std::string& answer)
 {
     std::string branch(log_bytes.begin(), log_bytes.begin() + from_position);
     branch += answer;
-    log_bytes.assign(branch.begin(), branch.end());
-    solve::start_new_game(first_type, type_count);
-    index_log();
+    shown_log before = take_shown_log();
+    try {
+        log_bytes.assign(branch.begin(), branch.end());
+        solve::start_new_game(first_type, type_count);
+        index_log();
+    } catch (const std::bad_alloc&) {
+        give_back(&before);
+        throw;
+    }
     seek_log_position(from_position);
     told.opened(from_position);
     tell_host_of_branch(branch, from_position);
 }
 
-void finish()
+// The search is over: its answer opens as a branch, or what it found is said. `short_of_memory`:
+// the search was cut short, as a search out of time is, because memory ran out.
+void finish(bool short_of_memory = false)
 {
     const solve::search_answer answer = search->answer();
     search.reset();
     const std::string from = "from byte " + std::to_string(from_position);
     if (answer.answers.empty()) {
-        const std::string text = answer.outcome == solve::search_outcome::none
+        const std::string text = short_of_memory ? "Not enough memory to go on finding a perfect clear " + from + "."
+                                 : answer.outcome == solve::search_outcome::none
                                      ? "No perfect clear within 10 blocks " + from + "."
                                      : "No perfect clear found in 5 s " + from + ".";
         told.say(text.c_str(), text);
@@ -83,9 +116,31 @@ void finish()
     const bool proved = answer.outcome == solve::search_outcome::found;
     const std::string text = "Perfect clear " + from + ": " + std::to_string(answer.blocks) + " blocks, " +
                              std::to_string(bytes.size()) + " bytes" +
-                             (proved ? " (the fewest)" : " (fewer bytes may exist)") + ". End, then B, saves it.";
+                             (proved            ? " (the fewest)"
+                              : short_of_memory ? " (memory ran out: fewer bytes may exist)"
+                                                : " (fewer bytes may exist)") +
+                             ". End, then B, saves it.";
     told.say(text.c_str(), text + " The log shown is now the first " + std::to_string(from_position) +
                                " bytes, then the answer: " + bytes);
+}
+
+// Memory ran out in the search or on the way to its branch: the best answer found so far opens
+// as a search out of time opens it, and where that cannot be either the log shown stays.
+void stop_for_want_of_memory()
+{
+    told.failed();
+    const std::string text = "Not enough memory to go on finding a perfect clear from byte " +
+                             std::to_string(from_position) + ": the log shown stays.";
+    if (search) {
+        try {
+            finish(true);
+            return;
+        } catch (const std::bad_alloc&) {
+            search.reset();
+        }
+    }
+    put_the_rules_back();
+    told.say(text.c_str(), text);
 }
 
 } // namespace
@@ -107,8 +162,16 @@ void find_perfect_clear_from(int64_t position, const clear_search_hooks& hooks)
     settings.time_limit = longest_search;
     settings.memo_bytes = memo_bytes;
     started = std::chrono::steady_clock::now();
-    search = std::make_unique<solve::search_run>(solve::position_of_rules(),
-                                                 solve::search_goal{solve::goal_kind::perfect_clear}, settings);
+    try {
+        search = std::make_unique<solve::search_run>(solve::position_of_rules(),
+                                                     solve::search_goal{solve::goal_kind::perfect_clear}, settings);
+    } catch (const std::bad_alloc&) {
+        const std::string text =
+            "Not enough memory to find a perfect clear from byte " + std::to_string(position) + ".";
+        told.say(text.c_str(), text);
+        told.failed();
+        return;
+    }
     show_progress();
 }
 
@@ -117,9 +180,13 @@ void go_on_finding_perfect_clear()
     if (!search) {
         return;
     }
-    if (search->run_for(slice_of_a_frame)) {
-        finish();
-    } else {
-        show_progress();
+    try {
+        if (search->run_for(slice_of_a_frame)) {
+            finish();
+        } else {
+            show_progress();
+        }
+    } catch (const std::bad_alloc&) {
+        stop_for_want_of_memory();
     }
 }

@@ -13,6 +13,7 @@ struct clear_search_hooks {
     void (*show)(const char* text);                                       // progress, on the bar only
     void (*say)(const char* screen_text, const std::string& stdout_text); // the outcome
     void (*opened)(int64_t position);                                     // the branch is open, shown at position
+    void (*failed)();                                                     // memory ran out: the run failed
 };
 
 // Starts a search from `position` of the open log (the rules stand there now); F again while

@@ -10,6 +10,11 @@
 // the viewer writes "imovelog.txt" for the game.
 bool host_plays_on(int64_t position);
 
+// The installed game's own directory, when this viewer is an installed one: where the launcher
+// runs the game (it replays that directory's "imovelog.txt" wherever it is started from) and
+// where it keeps its finished games. "" for a viewer of a build tree, or in a page.
+std::string installed_game_directory();
+
 // F's branch is open at `position`: a page learns the log shown now, for its links.
 void tell_host_of_branch(const std::string& log, int64_t position);
 

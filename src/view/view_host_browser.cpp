@@ -10,6 +10,11 @@ bool host_plays_on(int64_t position)
     return true;
 }
 
+std::string installed_game_directory()
+{
+    return "";
+}
+
 void tell_host_of_branch(const std::string& log, int64_t position)
 {
     page_branch(log.data(), static_cast<int32_t>(log.size()), static_cast<double>(position));

@@ -1,7 +1,9 @@
 // morvat-view: a window to study a game. It shows the game's screen at any position of a
 // move log, drawn by the game's own code, with a bar below it that tells where you are and
 // takes you anywhere: lock by lock, byte by byte, playing, or by a click on the bar. B writes
-// the log up to the position shown, for the game to replay and play on from there.
+// the log up to the position shown where the game replays it, to play on from there (an
+// installed viewer: into the installed game's directory, whose newest game it shows without a
+// FILE).
 //
 //   morvat-view [-longboi] [-tgirl] [-fullscreen] [-fps=N] [-play] [-timing] [-mute]
 //               [-volume=N] [FILE]
@@ -17,6 +19,7 @@
 #include "platform/sound_device.h"
 #include "draw/draw.h"
 #include "game/game.h"
+#include "input/input.h"
 #include "common/output_file.h"
 #include "studio/last_lock_cost.h"
 #include "studio/log_index.h"
@@ -39,11 +42,16 @@ namespace {
 
 // ---------------------------------------------------------------- options
 
-const char* log_path = "omovelog.txt"; // the log shown, the game's output by default
-int32_t fullscreen_asked;              // -fullscreen: the game's 1920 x 1080 layout, scaled to the desktop
-int32_t play_at_start;                 // -play: start playing at once
-int32_t timing_asked;                  // -timing: print how long seeks and frames take
-const char* block_option_name = "";    // the option the game needs to replay the log alike
+// The log shown without a FILE: the game's output here, or for an installed viewer the newest
+// game the installed game kept (see open_default_log). Told from a FILE of the same name by the
+// pointer: this one string stands for "no FILE given".
+constexpr const char* no_file_given = "omovelog.txt";
+
+const char* log_path = no_file_given; // the log shown
+int32_t fullscreen_asked;             // -fullscreen: the game's 1920 x 1080 layout, scaled to the desktop
+int32_t play_at_start;                // -play: start playing at once
+int32_t timing_asked;                 // -timing: print how long seeks and frames take
+const char* block_option_name = "";   // the option the game needs to replay the log alike
 
 constexpr tool_usage view_usage = {
     "morvat-view",
@@ -409,41 +417,84 @@ std::string game_command()
     return *block_option_name != '\0' ? std::string("morvat-quob ") + block_option_name : "morvat-quob";
 }
 
-// The game replays "imovelog.txt" and then takes the keyboard, so that is the file to write.
-// One already there is never replaced: the log goes to a new "playon-<position>.txt" instead.
-void write_play_on_log()
+// Where B puts the log: the installed game's directory, which it replays "imovelog.txt" from
+// wherever it is started; else the current directory, for a game started there.
+struct play_on_place {
+    std::string directory; // "" for the current directory
+    std::string path(const std::string& name) const { return directory.empty() ? name : directory + "/" + name; }
+};
+
+std::string written_bytes(int64_t count)
 {
-    if (host_plays_on(log_position)) {
-        return;
-    }
-    const int64_t count = log_position;
-    const std::string bytes = "the first " + std::to_string(count) + " bytes of \"" + log_path + "\"";
-    std::string why;
-    int error = write_log_prefix("imovelog.txt", count, &why);
-    if (error == 0) {
-        char screen[128];
-        std::snprintf(screen, sizeof screen, "Wrote imovelog.txt: run %s here to play on from byte %" PRId64,
-                      game_command().c_str(), count);
-        say(screen, "Wrote " + bytes + " to \"imovelog.txt\". To play on from byte " + std::to_string(count) +
+    return "the first " + std::to_string(count) + " bytes of \"" + log_path + "\"";
+}
+
+void say_written(const play_on_place& place, int64_t count)
+{
+    const std::string at = std::to_string(count);
+    char screen[128];
+    if (place.directory.empty()) {
+        std::snprintf(screen, sizeof screen, "Wrote imovelog.txt: run %s here to play on from byte %s",
+                      game_command().c_str(), at.c_str());
+        say(screen, "Wrote " + written_bytes(count) + " to \"imovelog.txt\". To play on from byte " + at +
                         ", start the game in this directory (" + game_command() +
                         "): it replays \"imovelog.txt\", then takes the keyboard.");
+        return;
+    }
+    std::snprintf(screen, sizeof screen, "Wrote the game's imovelog.txt: %s plays on from byte %s",
+                  game_command().c_str(), at.c_str());
+    say(screen, "Wrote " + written_bytes(count) + " to \"" + place.path("imovelog.txt") +
+                    "\", where the installed game replays it. To play on from byte " + at + ", start the game (" +
+                    game_command() + "): it replays that file, then takes the keyboard.");
+}
+
+void say_written_beside(const play_on_place& place, int64_t count, const std::string& name)
+{
+    const std::string at = std::to_string(count);
+    const std::string screen = place.directory.empty()
+                                   ? "Wrote " + name + " (imovelog.txt exists): copy it to imovelog.txt"
+                                   : "Wrote " + name + " beside the game's imovelog.txt: copy it over that";
+    const std::string start = place.directory.empty() ? "start the game in this directory (" + game_command() + ")."
+                                                      : "start the game (" + game_command() + ").";
+    say(screen.c_str(), "\"" + place.path("imovelog.txt") + "\" is there already and stays as it is. Wrote " +
+                            written_bytes(count) + " to \"" + place.path(name) + "\". To play on from byte " + at +
+                            ", copy it to \"" + place.path("imovelog.txt") + "\" and " + start);
+}
+
+int32_t something_failed; // 1 once a B could not write its log or an F ran out of memory: status 1 at the end
+
+// The game replays "imovelog.txt" and then takes the keyboard, so that is the file to write.
+// One already there is never replaced: the log goes to a new "playon-<position>.txt" instead.
+// A page plays on itself: it opens the game's page with the bytes.
+void write_play_on_log()
+{
+    const int64_t count = log_position;
+    if (host_plays_on(count)) {
+        const std::string text =
+            "Opening the game's page: it replays the first " + std::to_string(count) + " bytes, then takes the keys.";
+        say(text.c_str(), text);
+        return;
+    }
+    const play_on_place place{installed_game_directory()};
+    std::string why;
+    int error = write_log_prefix(place.path("imovelog.txt").c_str(), count, &why);
+    if (error == 0) {
+        say_written(place, count);
         return;
     }
     std::string name;
     for (int32_t attempt = 1; error == EEXIST && attempt <= 100; attempt++) {
         name = "playon-" + std::to_string(count) + (attempt > 1 ? "-" + std::to_string(attempt) : "") + ".txt";
-        error = write_log_prefix(name.c_str(), count, &why);
+        error = write_log_prefix(place.path(name).c_str(), count, &why);
     }
     if (error != 0) {
         const std::string message =
-            std::string("Could not write ") + (name.empty() ? "imovelog.txt" : name) + ": " + why;
+            std::string("Could not write ") + place.path(name.empty() ? "imovelog.txt" : name) + ": " + why;
         say(message.c_str(), message);
+        something_failed = 1;
         return;
     }
-    const std::string screen = "Wrote " + name + " (imovelog.txt exists): copy it to imovelog.txt";
-    say(screen.c_str(), "\"imovelog.txt\" is there already and stays as it is. Wrote " + bytes + " to \"" + name +
-                            "\". To play on from byte " + std::to_string(count) + ", copy it to \"imovelog.txt\" and " +
-                            "start the game in this directory (" + game_command() + ").");
+    say_written_beside(place, count, name);
 }
 
 // ---------------------------------------------------------------- a perfect clear from here (F)
@@ -458,9 +509,14 @@ void branch_opened(int64_t)
     playing = 0;
 }
 
+void note_failure()
+{
+    something_failed = 1;
+}
+
 void find_perfect_clear_here()
 {
-    find_perfect_clear_from(log_position, {show_on_bar, say, branch_opened});
+    find_perfect_clear_from(log_position, {show_on_bar, say, branch_opened, note_failure});
 }
 
 // ---------------------------------------------------------------- keys and the mouse
@@ -602,6 +658,22 @@ void report_view_timing()
 
 // ---------------------------------------------------------------- start and end
 
+// Without a FILE an installed viewer shows the installed game's newest game: the newest it
+// kept in its "games", else its "omovelog.txt".
+void choose_default_log()
+{
+    static std::string installed_log;
+    const std::string directory = installed_game_directory();
+    if (log_path != no_file_given || directory.empty()) {
+        return;
+    }
+    installed_log = newest_kept_game(directory + "/" + kept_games_directory);
+    if (installed_log.empty()) {
+        installed_log = directory + "/omovelog.txt";
+    }
+    log_path = installed_log.c_str();
+}
+
 int open_log()
 {
     const std::string problem = read_log_file(log_path);
@@ -652,7 +724,7 @@ void (*view_other_key)(int32_t key) = nullptr;
 
 int check_view_command_line(int argc, char** argv)
 {
-    log_path = "omovelog.txt";
+    log_path = no_file_given;
     fullscreen_asked = play_at_start = timing_asked = 0;
     return read_view_options(argc, argv);
 }
@@ -673,6 +745,7 @@ int view_main(int argc, char** argv)
     // A file size limit makes B's write fail with EFBIG, said as a full disk is, instead of
     // ending the viewer with the log half written beside its name.
     std::signal(SIGXFSZ, SIG_IGN);
+    choose_default_log();
     if (const int status = open_log()) {
         return status;
     }
@@ -698,5 +771,5 @@ int view_main(int argc, char** argv)
     finish_position_pictures();
     close_sound_device();
     close_window();
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 && !something_failed ? 0 : 1;
 }

@@ -118,6 +118,51 @@ TEST(RecoveryJournal, AGameKilledInTheMiddleOfAFastReplayIsRecoveredAtTheNextSta
     }
 }
 
+// A power cut leaves the journal cut short at any byte (its commands are appended and synced,
+// never rewritten). At the next start each such prefix, the empty one included, is recovered as
+// exactly those commands, and the game starts and ends as usual with status 0.
+TEST(RecoveryJournal, AJournalCutAtEveryByteIsRecoveredAsExactlyThatPrefix)
+{
+    // The journal of a real game, killed once the journal holds the whole replay.
+    const std::string input = generated_game(48, 5);
+    std::string journal;
+    {
+        TempDir dir = make_game_dir({{"imovelog.txt", input}});
+        GameProcess game(dir.path(), {"-fps=600"});
+        ASSERT_TRUE(game.enter_game());
+        ASSERT_TRUE(game.wait_for_output(kEndMessages, 30s));
+        journal = wait_for_file(dir, kJournal, input, 5s);
+        game.kill();
+    }
+    ASSERT_EQ(journal, input);
+    for (std::size_t cut = 0; cut <= journal.size(); ++cut) {
+        SCOPED_TRACE("the journal cut at byte " + std::to_string(cut));
+        TempDir dir = make_game_dir({{kJournal, journal.substr(0, cut)}});
+        GameProcess game(dir.path());
+        game.window();
+        // The title is drawn once start-up, the recovery with it, is done.
+        ASSERT_TRUE(
+            game.wait_until([](const Image& img) { return picture_checks::lit_pixels(view_of(img)) > 0; }, 10s));
+        ASSERT_EQ(::kill(game.pid(), SIGTERM), 0);
+        EXPECT_EQ(game.wait_for_exit(5s), 0);
+        std::set<std::string> recovered;
+        for (const std::string& name : names_in(dir))
+            if (name.starts_with("recovered-movelog-"))
+                recovered.insert(name);
+        EXPECT_FALSE(dir.read(kJournal)) << "the journal is still there";
+        if (cut == 0) {
+            EXPECT_TRUE(recovered.empty()) << "an empty journal was recovered";
+            continue;
+        }
+        ASSERT_EQ(recovered.size(), 1u) << game.output();
+        EXPECT_EQ(dir.read(*recovered.begin()), journal.substr(0, cut));
+        EXPECT_NE(game.output().find("Recovered " + std::to_string(cut) + " commands of an unfinished game into \"" +
+                                     *recovered.begin() + "\""),
+                  std::string::npos)
+            << game.output();
+    }
+}
+
 // Slots saved and loaded with the keys while a fast replay runs. Once everything has come to
 // rest the game is stopped: its journal then is what a kill would leave, and when it goes on
 // and ends with Esc it writes the log it would have written at the kill.

@@ -150,7 +150,7 @@ struct MissingInputCase {
 TEST(ReplayFile, WithoutAReadableInputFileTheKeyboardAloneStepsAndALogIsStillWritten)
 {
     const MissingInputCase cases[] = {
-        {"no file, no keys: an empty log replaces the old one", false, {}, ""},
+        {"no file, no keys: nothing recorded, and the old log stays", false, {}, "WWSS old log"},
         {"a directory in its place, one key", true, {XK_Left}, "A"},
     };
     for (const MissingInputCase& c : cases) {

@@ -1,6 +1,6 @@
 // SIGINT and SIGTERM end the game the way the close button does: the frame finishes, the
 // move log is written and the status is 0. On the title screen they end the program too
-// (the close button there starts the game instead).
+// (the close button there starts the game instead), and leave the last game's log as it was.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,8 @@ TEST(Signals, EndTheProgramCleanlyAndKeepTheMoveLog)
         EXPECT_EQ(out.find("X clicked!"), std::string::npos) << out;
         // The game loop starts with this line: a signal on the title screen skips it.
         EXPECT_EQ(out.find("block_size==") != std::string::npos, c.in_game) << out;
-        EXPECT_EQ(dir.read("omovelog.txt"), c.in_game ? "ADC" : "");
+        // A run that recorded nothing leaves the older log as it was.
+        EXPECT_EQ(dir.read("omovelog.txt"), c.in_game ? "ADC" : "an older log");
     }
 }
 

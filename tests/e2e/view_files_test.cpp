@@ -45,7 +45,7 @@ TEST(ViewFiles, ALogWithoutEndOrLongerThanAMoveLogIsRefused)
 }
 
 // A file size limit fails B's write as a full disk does: no "imovelog.txt", nothing beside it,
-// the reason on the bar and on stdout, and the viewer goes on.
+// the reason on the bar and on stdout, and the viewer goes on (to end with status 1).
 TEST(ViewFiles, BOnAFullDiskWritesNothingAndSaysWhy)
 {
     const std::string log = made_log({"-seed", "5", "300"});
@@ -66,7 +66,7 @@ TEST(ViewFiles, BOnAFullDiskWritesNothingAndSaysWhy)
         3s));
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"font", "game.log"}));
     view.tap(XK_Escape);
-    EXPECT_EQ(view.wait_for_exit(5s), 0);
+    EXPECT_EQ(view.wait_for_exit(5s), 1); // a B that could not write its log is a failure of the run
 }
 
 // A block spawned onto the stack: the game says "Error: Block in Way" in every frame, the viewer

@@ -65,7 +65,8 @@ arg=[]
 arg=[*]
 arg=[\$HOME]"
 expect "stderr" "$err" ""
-expect "modes of the new directories" "$(stat -c %a "$home/.local" "$home/.local/share" "$dir" | tr '\n' ' ')" "700 700 700 "
+expect "modes of the new directories" "$(stat -c %a "$home/.local" "$home/.local/share" "$dir" "$dir/games" |
+  tr '\n' ' ')" "700 700 700 700 "
 [ -h "$dir/font/FreeBASIC Font 8.bmp" ] || fail "the font is not a symbolic link"
 
 # 2. A second start keeps the link as it is; one that points elsewhere is renewed; a real
@@ -108,8 +109,8 @@ status=0
 expect "by name from PATH" "$status" 3
 expect "by name from PATH: directory" "$(sed -n 's/^cwd=//p' "$work/out")" "$dir"
 
-# 5. Refusals: status 2, a message on stderr, and the game never starts.
-refused() {  # WHAT MESSAGE
+# refused WHAT MESSAGE: status 2, the message on stderr, and the game never started.
+refused() {
   expect "$1: status" "$status" 2
   case $err in
   *"$2"*) ;;
@@ -117,6 +118,28 @@ refused() {  # WHAT MESSAGE
   esac
   expect "$1: the game's output" "$out" ""
 }
+
+# 4b. CDPATH and a relative HOME. cd follows neither: the launcher named by a relative path
+#     (whose directory CDPATH could send elsewhere) still runs the game beside it, stdout holds
+#     the game's lines alone (so "-print-keys > keys.conf" makes a file the game reads), and a
+#     relative HOME counts as unset, as the game counts it: no game directory under the
+#     current one.
+mkdir -p "$work/decoy/bin" "$work/decoy/rel" "$work/home3"
+status=0
+(cd "$fake" && env -i PATH=/usr/bin:/bin HOME="$work/home3" CDPATH="$work/decoy" bin/morvat-quob -print-keys) \
+  >"$work/out" 2>"$work/err" || status=$?
+expect "CDPATH: status" "$status" 3
+expect "CDPATH: stdout" "$(cat "$work/out")" "cwd=$work/home3/.local/share/morvat-quob
+font=$fake_font
+arg=[-print-keys]"
+expect "CDPATH: stderr" "$(cat "$work/err")" ""
+run "$fake/bin/morvat-quob" HOME=rel CDPATH="$work/decoy"
+refused "relative HOME" "morvat-quob: neither XDG_DATA_HOME nor HOME is set to an absolute path"
+[ ! -e "$elsewhere/rel" ] && [ ! -e "$work/decoy/rel/.local" ] || fail "a relative HOME made a game directory"
+run "$fake/bin/morvat-quob" HOME=rel XDG_DATA_HOME="$work/xdg data"
+expect "relative HOME, absolute XDG_DATA_HOME" "$(sed -n 's/^cwd=//p' "$work/out")" "$work/xdg data/morvat-quob"
+
+# 5. Refusals: status 2, a message on stderr, and the game never starts.
 echo "a file" >"$work/a file"
 run "$fake/bin/morvat-quob" HOME="$home" XDG_DATA_HOME="$work/a file/data"
 refused "data directory under a regular file" "morvat-quob: cannot create the game directory $work/a file/data/morvat-quob"

@@ -48,38 +48,10 @@ int run_shell(const std::string& command)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Sets (or, with nullopt, removes) an environment variable while it lives: programs started
-// meanwhile inherit it.
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name))
-    {
-        if (const char* old = std::getenv(name_.c_str()))
-            old_ = old;
-        if (value)
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
 // Starts the launcher (`program` with `args`) from an unrelated directory with a fresh HOME
 // whose name has a space; the title screen must show its text (the font came through the
 // launcher's link), Enter starts the game, Left moves the I block, and Esc writes the log
-// into ~/.local/share/morvat-quob.
+// into ~/.local/share/morvat-quob and keeps the game in its games/.
 void play_one_move(const std::string& program, const std::vector<std::string>& args)
 {
     TempDir home("morvat home");
@@ -106,6 +78,13 @@ void play_one_move(const std::string& program, const std::vector<std::string>& a
 
     const fs::path player_dir = home.path() / ".local/share/morvat-quob";
     EXPECT_EQ(read_file(player_dir / "omovelog.txt"), "A");
+    // The installed game keeps every finished game, named by when it ended.
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(player_dir / "games"))
+        kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept.front().filename().string().starts_with("game-")) << kept.front();
+    EXPECT_EQ(read_file(kept.front()), "A");
     EXPECT_TRUE(fs::is_symlink(player_dir / "font/FreeBASIC Font 8.bmp"));
     EXPECT_FALSE(fs::exists(elsewhere.path() / "omovelog.txt"));
 }
@@ -115,6 +94,57 @@ TEST(Package, UnpackedLauncherPlaysInThePlayersDirectory)
     TempDir root("morvat-unpacked");
     ASSERT_EQ(run_shell("dpkg-deb -x " + quoted(the_package().string()) + " " + quoted(root.path().string())), 0);
     play_one_move((root.path() / "usr/games/morvat-quob").string(), {});
+}
+
+// The installed viewer, started by name from an unrelated directory with no FILE, opens the
+// installed game's newest kept game; its B writes the play-on log where the installed game
+// replays it, and says so; the game, started by the launcher anywhere, then replays it.
+TEST(Package, TheInstalledViewerOpensTheNewestGameAndItsBPlaysOnInTheInstalledGame)
+{
+    TempDir root("morvat-unpacked");
+    ASSERT_EQ(run_shell("dpkg-deb -x " + quoted(the_package().string()) + " " + quoted(root.path().string())), 0);
+    TempDir home("morvat home");
+    TempDir elsewhere("morvat-elsewhere");
+    ScopedEnv set_home("HOME", home.path().string());
+    ScopedEnv no_xdg("XDG_DATA_HOME", std::nullopt);
+    ScopedEnv path("PATH", (root.path() / "usr/games").string() + ":/usr/bin:/bin");
+    const fs::path player_dir = home.path() / ".local/share/morvat-quob";
+    const std::string launcher = (root.path() / "usr/games/morvat-quob").string();
+    {
+        GameProcess game(elsewhere.path(), {}, launcher);
+        ASSERT_TRUE(game.enter_game());
+        game.tap(XK_Left);
+        ASSERT_TRUE(game.wait_until([](const Image& img) { return board_on_screen(img) == i_lying(2, 1); }, 3s));
+        game.tap(XK_Escape);
+        ASSERT_EQ(game.wait_for_exit(5s), 0);
+    }
+    std::string kept;
+    for (const auto& entry : fs::directory_iterator(player_dir / "games"))
+        kept = entry.path().string();
+    ASSERT_FALSE(kept.empty());
+
+    GameProcess view(elsewhere.path(), {"-c", "exec morvat-view"}, "/bin/sh", "Morvat Quob replay viewer");
+    ASSERT_TRUE(view.wait_for_output("Opened \"" + kept + "\": 1 bytes", 15s));
+    view.window();
+    view.tap(XK_End);
+    view.tap(XK_b);
+    const std::string imovelog = (player_dir / "imovelog.txt").string();
+    EXPECT_TRUE(view.wait_for_output("Wrote the first 1 bytes of \"" + kept + "\" to \"" + imovelog +
+                                         "\", where the installed game replays it. To play on from byte 1, start "
+                                         "the game (morvat-quob): it replays that file, then takes the keyboard.\n",
+                                     5s));
+    view.tap(XK_Escape);
+    EXPECT_EQ(view.wait_for_exit(5s), 0);
+    EXPECT_EQ(read_file(imovelog), "A");
+    EXPECT_FALSE(fs::exists(elsewhere.path() / "imovelog.txt"));
+
+    GameProcess game(elsewhere.path(), {}, launcher);
+    ASSERT_TRUE(game.wait_for_output("input file \"imovelog.txt\" is opened.\n", 10s));
+    ASSERT_TRUE(game.enter_game());
+    ASSERT_TRUE(game.wait_for_output("End of file reached.\n", 5s));
+    EXPECT_TRUE(game.wait_until([](const Image& img) { return board_on_screen(img) == i_lying(2, 1); }, 3s));
+    game.tap(XK_Escape);
+    EXPECT_EQ(game.wait_for_exit(5s), 0);
 }
 
 // Every path under /usr, for telling what an install left behind.

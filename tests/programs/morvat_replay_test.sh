@@ -524,7 +524,16 @@ check_interrupted_gif() {
   # A background job of a script starts with SIGINT ignored; env gives it its default back.
   env --default-signal=INT "$replay" -gif "$out/game.gif" "$work/long.log" >/dev/null 2>&1 &
   local pid=$!
-  temporary_has_frames() { [ -n "$(find "$out" -name '.game.gif.*' -size +100k)" ]; }
+  # The temporary has no name while it is written: it is the program's open file in $out.
+  temporary_has_frames() {
+    local fd
+    for fd in /proc/"$pid"/fd/*; do
+      case $(readlink "$fd" 2>/dev/null) in
+      "$out"/*) [ "$(stat -L -c %s "$fd" 2>/dev/null || echo 0)" -gt 100000 ] && return 0 ;;
+      esac
+    done
+    return 1
+  }
   wait_for_state 60 temporary_has_frames || fail "no temporary GIF grew beside game.gif"
   kill -INT "$pid"
   status=0
@@ -558,7 +567,28 @@ check_too_long() {
   [ -z "$out" ] || fail "huge log: stdout \"$out\""
 }
 
+# Outputs as the user set them up: a symbolic link whose target is not there yet is written where
+# it leads (the target made, the link kept), and so is a chain of them; a name of 255 bytes
+# works although its temporary's would be longer.
+check_links_and_long_names() {
+  local linked="$work/linked"
+  mkdir -p "$linked/logs"
+  ln -s logs/last.log "$linked/first"
+  ln -s first "$linked/out.log"
+  run -o "$linked/out.log" "$data/holds_and_clear.log"
+  expect_status 0 "-o through a link whose target is missing"
+  [ -h "$linked/out.log" ] && [ -h "$linked/first" ] || fail "-o replaced a link"
+  cmp -s "$linked/logs/last.log" "$data/holds_and_clear.log" || fail "-o did not make the link's target"
+  local long
+  long=$(printf 'n%.0s' $(seq 251)).png
+  run -png "$linked/$long" "$data/holds_and_clear.log"
+  expect_status 0 "-png to a name of 255 bytes"
+  [ -s "$linked/$long" ] || fail "-png to a name of 255 bytes wrote nothing"
+  [ "$(names_in "$linked")" = "first logs $long out.log " ] || fail "left beside the outputs: $(names_in "$linked")"
+}
+
 check_files() {
+  check_links_and_long_names
   check_same_file
   check_file_size_limit
   check_full_tmpfs

@@ -7,6 +7,7 @@ set -uo pipefail
 source "$(dirname "$0")/../test_lib.sh"
 solve=$(readlink -f "$1")
 replay=$(readlink -f "$2")
+data=$(readlink -f "$(dirname "$0")/../data")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -147,7 +148,8 @@ expect 3 "no perfect clear within 4 blocks" -time-limit 1e9 -max-blocks 4 pc emp
 # takes long to prove the fewest bytes; the signal goes once an answer is told on stderr.
 for signal in INT TERM; do
   rm -f stopped.log "$work/err" # what is waited for must come from this run
-  "$solve" -o stopped.log pc empty.log >"$work/out" 2>"$work/err" &
+  # A background job of a script starts with SIGINT ignored; env gives it its default back.
+  env --default-signal=INT "$solve" -o stopped.log pc empty.log >"$work/out" 2>"$work/err" &
   pid=$!
   if wait_for_state 120 grep -q "found 10 blocks" "$work/err"; then
     kill -s "$signal" "$pid"
@@ -166,6 +168,64 @@ for signal in INT TERM; do
   [ "$(cat stopped.log 2>/dev/null)" = "$out" ] || fail "SIG$signal: -o did not get the answer"
   clears_by_replay stopped.log || fail "SIG$signal: the answer does not clear"
   ls .stopped.log.* >/dev/null 2>&1 && fail "SIG$signal: a temporary was left beside OUT"
+done
+
+# Started with SIGHUP and SIGINT ignored (nohup, a script's background job), the search lives
+# through them, and SIGTERM, left to it, still stops it. (Were they caught, SIGHUP would stop the
+# search and SIGINT, a second signal, end the program at once with status 130.)
+rm -f "$work/err"
+sh -c 'trap "" HUP INT; exec "$0" "$@"' "$solve" pc empty.log >"$work/out" 2>"$work/err" &
+pid=$!
+if wait_for_state 120 grep -q "found 10 blocks" "$work/err"; then
+  kill -s HUP "$pid"
+  kill -s INT "$pid"
+  kill -s TERM "$pid"
+else
+  fail "ignored signals: no answer was told within 120 s"
+  kill "$pid"
+fi
+wait "$pid"
+status=$?
+err=$(cat "$work/err")
+[ "$status" -eq 4 ] || fail "ignored HUP and INT, then TERM: status $status, expected 4 ($err)"
+[[ "$err" == *"stopped after"*"the best so far: 10 blocks"* ]] || fail "ignored HUP and INT, then TERM: stderr $err"
+
+# ---------------------------------------------------------------- memory and threads: status 1
+# Under an address-space limit, from too small for the search to enough for it, on one thread and
+# on several (each thread takes a stack and an arena of the allocator): either the answer, or a
+# message and status 1; never an abort, never a temporary beside OUT, and OUT as it was unless
+# the answer came whole. Where the limit falls in a run depends on the threads' timing, so
+# every outcome is allowed at every limit.
+cp "$data/holds_and_clear.log" holds.log # a search of a fraction of a second
+limits=(30 60 100 150 200 300 400 600)
+if ldd "$solve" | grep -q libasan; then
+  # AddressSanitizer maps terabytes of shadow memory at the start: no address-space limit holds it.
+  echo "SKIPPED: the address-space limits (a sanitized morvat-solve cannot start under one)"
+  limits=()
+fi
+for threads in 1 8 64; do
+  for megabytes in "${limits[@]}"; do
+    printf 'the old answer' >limited.log
+    status=0
+    prlimit --as=$((megabytes << 20)) "$solve" -threads "$threads" -max-blocks 10 -o limited.log pc holds.log \
+      >"$work/out" 2>"$work/err" || status=$?
+    what="-threads $threads under $megabytes MiB"
+    err=$(cat "$work/err")
+    case $status in
+    0)
+      clears_by_replay limited.log || fail "$what: the answer does not clear"
+      [ "$(head -c 2 limited.log)" = "[C" ] || fail "$what: OUT does not begin with FILE"
+      ;;
+    1)
+      [[ "$err" == *"morvat-solve: cannot start $threads threads: "* || "$err" == *"morvat-solve: not enough "*" for the search to go on"* ]] ||
+        fail "$what: status 1 without a message: $err"
+      [ "$(cat limited.log)" = "the old answer" ] || fail "$what: status 1 changed OUT"
+      ;;
+    *) fail "$what: status $status ($err)" ;;
+    esac
+    [[ "$err" != *"terminate called"* ]] || fail "$what: $err"
+    ls .limited.log.* >/dev/null 2>&1 && fail "$what: a temporary was left beside OUT"
+  done
 done
 
 # ---------------------------------------------------------------- answers: status 0

@@ -439,6 +439,29 @@ test("the viewer opens at at=N, goes by locks, and its share link opens the same
   }
 });
 
+test("B in the viewer opens the game's page with the log up to the position, and says so", async (site) => {
+  const game = recordedGames().find((g) => g.name === "default_seed9_generated");
+  const at = 250;
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/${link("view.html", game, `&at=${at}`)}`);
+    await page.waitFor(`morvatState.ready && morvatState.position === ${at}`, 60000, `position ${at}`);
+    const loaded = page.waitForEvent("Page.loadEventFired", 60000);
+    await page.key("b");
+    await loaded;
+    const prefix = { ...game, bytes: game.bytes.subarray(0, at) };
+    const address = await page.eval("location.href");
+    check(address === `${site}/${link("index.html", prefix)}`, `B opened ${address.slice(0, 120)}`);
+    const said = `Opening the game's page: it replays the first ${at} bytes, then takes the keys.`;
+    check(page.console.includes(said), `the viewer did not say "${said}": ${page.console.slice(-4).join(" | ")}`);
+    await page.waitFor("morvatState.ready", 60000, "the game's page");
+    const note = await page.eval(`document.getElementById("replay-note").textContent`);
+    check(note.startsWith(`This link holds a recorded game of ${at} commands`), `the game's page says "${note}"`);
+  } finally {
+    await browser.close();
+  }
+});
+
 test("F in the viewer finds a perfect clear between frames and the share link follows the branch", async (site) => {
   // Two long bars on the floor: eight more clear four rows, in 157 bytes at the fewest.
   const bars = Buffer.from(`AAA${"S".repeat(19)}D${"S".repeat(19)}`, "latin1");

@@ -89,7 +89,7 @@ TEST(KeysText, GoodLinesGiveTheirCommandJustTheirKeys)
         {"hold = A, Left\nleft = J", command_hold, {"A", "Left"}},
     };
     for (const good_case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(c.text));
         const keys_reading reading = read_keys_text(c.text);
         ASSERT_EQ(reading.line, 0) << reading.problem;
         EXPECT_EQ(names_of(reading.table, c.command), c.names);
@@ -111,10 +111,11 @@ TEST(KeysText, NoLinesGiveTheDefaultTable)
 TEST(KeysText, EachKindOfBadLineIsNamedAndTheDefaultTableIsKeptEntire)
 {
     struct bad_case {
-        const char* text;
+        std::string_view text;
         int32_t line;
         const char* problem;
     };
+    using namespace std::string_view_literals;
     const std::string long_name(100, 'x');
     const std::string long_line = "left = " + long_name;
     const bad_case cases[] = {
@@ -133,7 +134,7 @@ TEST(KeysText, EachKindOfBadLineIsNamedAndTheDefaultTableIsKeptEntire)
         {"hold = Keypad #", 1, "unknown key \"Keypad\""}, // a # outside quotes starts a comment
         {"left = \"\"", 1, "unknown key \"\""},
         {"left = J\x01", 1, "unknown key \"J?\""},
-        {long_line.c_str(), 1, "unknown key \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
+        {long_line, 1, "unknown key \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
         {"left = pad:zz", 1, "unknown pad button \"pad:zz\""},
         {"left = pad:", 1, "unknown pad button \"pad:\""},
         {"left = J\nright = J", 2, "\"J\" is given to both left and right"},
@@ -141,9 +142,20 @@ TEST(KeysText, EachKindOfBadLineIsNamedAndTheDefaultTableIsKeptEntire)
         {"hold = A", 1, "\"A\" is given to both left and hold"}, // left keeps its default A
         {"# pad\nsave = pad:start", 2, "\"pad:start\" is given to both begin and save"},
         {"left = J\n\nleft = K", 3, "left is listed twice, on lines 1 and 3"},
+        // Names that are no UTF-8 or hold a NUL: SDL would read "\xC0\x81" as the key of code 1,
+        // and a NUL would cut "up\0xyz" to "up".
+        {"left = \xC0\x81", 1, "key name \"??\" is not valid UTF-8"},
+        {"left = \xC0\x8A", 1, "key name \"??\" is not valid UTF-8"},
+        {"left = J\nright = \"\xE9\"", 2, "key name \"?\" is not valid UTF-8"},
+        {"left = \xED\xA0\x80", 1, "key name \"???\" is not valid UTF-8"},
+        {"left = \xF4\x90\x80\x80", 1, "key name \"????\" is not valid UTF-8"},
+        {"left = J\x80", 1, "key name \"J?\" is not valid UTF-8"},
+        {"up\0xyz = J"sv, 1, "command name \"up?xyz\" holds a NUL byte"},
+        {"left = J\0K"sv, 1, "key name \"J?K\" holds a NUL byte"},
+        {"l\351ft = J", 1, "command name \"l?ft\" is not valid UTF-8"}, // Latin-1's e acute
     };
     for (const bad_case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(c.text));
         const keys_reading reading = read_keys_text(c.text);
         EXPECT_EQ(reading.line, c.line);
         EXPECT_EQ(reading.problem, c.problem);
