@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 commands=${1:-20000}
-build=build-release
+build="build-release"
 # shellcheck source=tools/lib.sh
 source tools/lib.sh
 

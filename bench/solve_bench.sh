@@ -13,7 +13,7 @@
 # 10-block stacks to build. The build is CMake's preset "bench" (build-bench/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build-bench
+build="build-bench"
 limit=${BENCH_TIME_LIMIT:-600}
 threads=${BENCH_THREADS:-2}
 stacks=${BENCH_STACKS:-5}

@@ -76,7 +76,7 @@ check_pieces() {
     local locks previous=-1
     locks=$(wc -l <"$work/pieces")
     [ "$locks" -gt 0 ] || fail "$name: no locks listed"
-    while IFS=$'\t' read -r byte letter rows score lines combo b2b used fewest; do
+    while IFS=$'\t' read -r byte letter _rows score lines combo b2b used fewest; do
       [ "$fewest" -ge 1 ] && [ "$fewest" -le "$used" ] || fail "$name: lock at byte $byte used $used, fewest $fewest"
       [ "$byte" -gt "$previous" ] || fail "$name: lock at byte $byte does not follow $previous"
       previous=$byte
@@ -434,6 +434,7 @@ check_video() {
 
 # The names in a directory, one line: no temporary may be left beside an output.
 names_in() {
+  # shellcheck disable=SC2012 # the names, sorted, of files the tests made
   (cd "$1" && ls -A | tr '\n' ' ')
 }
 
