@@ -4,6 +4,7 @@
 // needs SDL, is in controls/keys.h.)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -21,6 +22,8 @@ void carry_out_logged_command();
 
 // One byte of a replay: it becomes move_id and is carried out as the game's replay does.
 void carry_out_replayed_byte(unsigned char byte);
+// `count` bytes of a replay, one after the other, by the loop the tools' long replays run.
+void carry_out_replayed_bytes(const unsigned char* bytes, size_t count);
 
 // ---------------------------------------------------------------- replay and output file
 

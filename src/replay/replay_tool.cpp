@@ -21,6 +21,7 @@
 #include "studio/png_file.h"
 #include "studio/position_picture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -340,6 +341,14 @@ int replay_file_contents(const options& chosen, FILE* file, long long limit, int
     while (*position < limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         if (*position + static_cast<int64_t>(got) > move_log_limit && limit > move_log_limit) {
             return refuse_longer_than_a_move_log(chosen); // endless input (/dev/zero) ends here
+        }
+        if (!chosen.pieces && chosen.gif == nullptr) {
+            // Nothing to note at a lock: the bytes are carried out back to back.
+            const size_t count =
+                static_cast<size_t>(std::min<long long>(static_cast<long long>(got), limit - *position));
+            carry_out_replayed_bytes(chunk, count);
+            *position += static_cast<int64_t>(count);
+            continue;
         }
         for (size_t i = 0; i < got && *position < limit; i++) {
             const int32_t locks_before = blocks_locked;
