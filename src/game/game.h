@@ -181,20 +181,36 @@ extern char move_id;                 // character of the command being carried o
 extern char move_log[move_log_size]; // the recorded commands, oldest first
 extern int32_t move_count;           // number of recorded commands
 
+// Where record_move puts the character of index i while it fits in the first page:
+// move_log_window[i], for i below move_log_window_end. In the game that is move_log[i]; a tool
+// that lets the log forget (forget_move_log) moves the window, so that the next characters
+// go to the start of move_log again at no cost to a command.
+extern char* move_log_window;
+extern int32_t move_log_window_end;
+
 void record_move_beyond_first_page(char c);
 
 inline void record_move(char c)
 {
-    if (move_count < move_log_size) {
-        move_log[move_count] = c;
+    if (move_count < move_log_window_end) {
+        move_log_window[move_count] = c;
         move_count = move_count + 1;
     } else {
         record_move_beyond_first_page(c);
     }
 }
 
-char move_log_at(int32_t index);                         // character index of the log, 0 <= index < move_count
-int32_t move_log_run(int32_t index, const char** chars); // contiguous chars from index up to a page end
+// For tools that need no more than the count of what is recorded, or have written it out
+// already (morvat-replay streaming its -o, the viewer): the characters below move_count are
+// forgotten, and the next ones start the first page again, so that memory does not grow with
+// the log. move_count goes on counting. The game never forgets.
+void forget_move_log();
+int32_t move_log_first_kept(); // the lowest index whose character is kept: 0 in the game
+
+// Character `index` of the log, move_log_first_kept() <= index < move_count (0 for one forgotten).
+char move_log_at(int32_t index);
+// The contiguous characters from `index` (at least move_log_first_kept()) up to a page end.
+int32_t move_log_run(int32_t index, const char** chars);
 // Before move_count is set back to `new_count` (a load, a restored snapshot): the characters
 // beyond stay, and the low-water mark below remembers the cut.
 void note_move_log_rewind(int32_t new_count);

@@ -4,6 +4,8 @@
 // needs SDL, is in controls/keys.h.)
 #pragma once
 
+#include "common/output_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,3 +51,18 @@ struct move_log_file_result {
     int in_place;       // 1 for a target that is no regular file (a device, a FIFO), written where it is
 };
 move_log_file_result write_move_log_file(const char* path);
+
+// The same file written as the log is recorded, for a long replay: opened first, given what was
+// recorded since the last time whenever the caller likes (after which the log may forget it,
+// see forget_move_log), and finished at the end, whole or not at all. A failure is kept in
+// `result` and ends the writing; finishing then leaves any older file as it was.
+struct move_log_stream {
+    output_file file;
+    int32_t written = 0; // characters of the log in the file so far
+    move_log_file_result result{};
+};
+bool open_move_log_stream(move_log_stream* stream, const char* path); // false: result says why
+void drain_move_log_stream(move_log_stream* stream);                  // what was recorded since
+// Drains the rest and puts the file in place; returns 1 when the whole log reached it.
+int finish_move_log_stream(move_log_stream* stream);
+void abandon_move_log_stream(move_log_stream* stream); // nothing of it reaches the target
