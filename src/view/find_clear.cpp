@@ -40,7 +40,7 @@ void show_progress()
 void put_the_rules_back()
 {
     const int64_t position = log_position;
-    restore_game_snapshot(kept_snapshots.front());
+    restore_kept_snapshot(0);
     log_position = 0;
     seek_log_position(position);
 }
