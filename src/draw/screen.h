@@ -25,3 +25,7 @@ int32_t open_offscreen_screen();
 void close_offscreen_screen();
 // Colour 0xRRGGBB of the off-screen picture at (x, y), inside the picture.
 uint32_t offscreen_pixel(int32_t x, int32_t y);
+// Clears the screen to black, as SDL_RenderClear does, with black as the draw colour after. The
+// picture in memory is filled here: SDL's own fill streams past the processor's caches, and
+// the tools read the picture as soon as it is drawn.
+void clear_screen_to_black();

@@ -3,15 +3,22 @@
 // change left transparent. The pixels come out exactly: no dithering, no colour reduction.
 // A frame whose colours are all in the global colour table uses it; any other frame gets a
 // colour table of its own, which can hold 255 colours besides the transparent one.
+//
+// The caller's thread makes each frame's colour indices in order; giflib compresses the frames
+// on worker threads, each image into memory of its own, and the bytes reach the file in order.
+// giflib compresses every image on its own, so the file is the same byte for byte whatever the
+// number of threads.
 #pragma once
 
 #include "common/output_file.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct GifFileType;
+struct gif_compression; // the worker threads and the frames in their hands
 
 struct gif_animation {
     GifFileType* file = nullptr;
@@ -21,10 +28,12 @@ struct gif_animation {
     int32_t height = 0;
     int32_t delay_centiseconds = 0;       // how long each frame stays, in 1/100 s
     int32_t frames = 0;                   // frames written so far
+    int32_t threads = -1;                 // threads that compress frames: -1 as many as help, 0 none but the caller's
     std::vector<uint32_t> shown;          // what a viewer shows after those frames, 0xRRGGBB
     std::vector<uint32_t> global_colours; // the global colour table; the transparent index follows
-    std::vector<uint32_t> frame_colours;  // a frame's own table while it is written
-    std::vector<uint8_t> line;            // one row of colour indices
+    std::vector<uint32_t> frame_colours;  // a frame's own table while it is made
+    int64_t shown_beyond_global = 0;      // pixels of `shown` in a colour the global table lacks
+    std::shared_ptr<gif_compression> compression;
 };
 
 // GIF delays are whole hundredths of a second: `milliseconds` rounded to the nearest, halves up.
