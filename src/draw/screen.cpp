@@ -11,9 +11,19 @@ SDL_Window* window;
 SDL_Renderer* renderer;
 SDL_Surface* offscreen_surface;
 
+namespace {
+
+// The off-screen picture's pixels: the surface draws into this buffer, which is ours, so that
+// it can be exchanged for another (SDL_Surface's `pixels` is the one field meant to be set).
+std::vector<uint32_t> offscreen_pixels;
+
+} // namespace
+
 int32_t open_offscreen_screen()
 {
-    offscreen_surface = SDL_CreateRGBSurfaceWithFormat(0, screen_width, screen_height, 32, SDL_PIXELFORMAT_ARGB8888);
+    offscreen_pixels.assign(static_cast<size_t>(screen_width) * screen_height, 0);
+    offscreen_surface = SDL_CreateRGBSurfaceWithFormatFrom(offscreen_pixels.data(), screen_width, screen_height, 32,
+                                                           screen_width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (offscreen_surface != nullptr) {
         renderer = SDL_CreateSoftwareRenderer(offscreen_surface);
     }
@@ -40,6 +50,15 @@ void close_offscreen_screen()
     }
     SDL_FreeSurface(offscreen_surface);
     offscreen_surface = nullptr;
+    offscreen_pixels = {};
+}
+
+void exchange_offscreen_pixels(std::vector<uint32_t>* pixels)
+{
+    SDL_RenderFlush(renderer); // all that was drawn is in the picture
+    pixels->resize(offscreen_pixels.size());
+    offscreen_pixels.swap(*pixels);
+    offscreen_surface->pixels = offscreen_pixels.data();
 }
 
 void clear_screen_to_black()

@@ -31,6 +31,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -252,12 +253,14 @@ int set_up_pictures(const char* program)
     return 0;
 }
 
+// The picture drawn goes to the GIF as it is, and the next one is drawn into another buffer.
+std::vector<uint32_t> gif_picture;
+
 int add_gif_frame_at(const options& chosen, int64_t position)
 {
     draw_position_picture(position, chosen.fps);
-    SDL_RenderFlush(renderer);
-    const std::string problem =
-        add_gif_frame(&animation, static_cast<const uint32_t*>(offscreen_surface->pixels), offscreen_surface->pitch);
+    exchange_offscreen_pixels(&gif_picture);
+    const std::string problem = add_gif_frame_of_picture(&animation, &gif_picture);
     if (!problem.empty()) {
         return fail(chosen.gif, problem);
     }

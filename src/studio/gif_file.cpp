@@ -653,7 +653,10 @@ std::string open_gif_animation(gif_animation* gif, const char* path, int32_t wid
     return "";
 }
 
-std::string add_gif_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch)
+namespace {
+
+// A frame of `pixels`, or of `picture` when it is given (taken rather than copied).
+std::string add_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch, std::vector<uint32_t>* picture)
 {
     gif_compression& compression = *gif->compression;
     std::unique_ptr<frame_job> job = spare_job(&compression);
@@ -673,11 +676,17 @@ std::string add_gif_frame(gif_animation* gif, const uint32_t* pixels, int32_t pi
         compression.indexed++;
         compression.compressing++;
     } else {
-        // The picture is copied: the caller draws the next one over it while this one is indexed.
-        job->picture.resize(static_cast<size_t>(gif->width) * gif->height);
-        for (int32_t y = 0; y < gif->height; y++) {
-            std::memcpy(&job->picture[static_cast<size_t>(y) * gif->width], row_of(pixels, pitch, y),
-                        sizeof(uint32_t) * gif->width);
+        // The caller draws the next picture while this one is indexed: it is taken, or copied.
+        const size_t size = static_cast<size_t>(gif->width) * gif->height;
+        if (picture != nullptr) {
+            job->picture.swap(*picture);
+            picture->resize(size);
+        } else {
+            job->picture.resize(size);
+            for (int32_t y = 0; y < gif->height; y++) {
+                std::memcpy(&job->picture[static_cast<size_t>(y) * gif->width], row_of(pixels, pitch, y),
+                            sizeof(uint32_t) * gif->width);
+            }
         }
         gif->frames++;
         {
@@ -687,6 +696,18 @@ std::string add_gif_frame(gif_animation* gif, const uint32_t* pixels, int32_t pi
         compression.changed.notify_all();
     }
     return write_compressed_frames(gif, false, 2 * compression.threads.size());
+}
+
+} // namespace
+
+std::string add_gif_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch)
+{
+    return add_frame(gif, pixels, pitch, nullptr);
+}
+
+std::string add_gif_frame_of_picture(gif_animation* gif, std::vector<uint32_t>* picture)
+{
+    return add_frame(gif, picture->data(), gif->width * 4, picture);
 }
 
 namespace {

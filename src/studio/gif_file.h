@@ -48,6 +48,9 @@ std::string open_gif_animation(gif_animation* gif, const char* path, int32_t wid
 // Adds a frame: rows of width pixels 0x??RRGGBB (top byte ignored), `pitch` bytes apart.
 // Returns "" or what failed.
 std::string add_gif_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch);
+// The same for a picture of rows one after another, whose buffer the animation takes rather
+// than copying it: *picture is then another buffer of the same size, its pixels as they are.
+std::string add_gif_frame_of_picture(gif_animation* gif, std::vector<uint32_t>* picture);
 
 // Ends the file and puts it in place of any older one. Returns "" or what failed; the older
 // file is then as it was.
