@@ -12,7 +12,9 @@
 // Prints one line: "frames=N seconds=T fps=F cpu_ms_per_frame=C vmhwm_kb=K renderer=NAME
 // gl=GL_RENDERER", where C is the CPU time of all the process' threads (the GL driver
 // renders in worker threads) over the frames, divided by their number. With BENCH_XSERVER_PID
-// set, it adds "xserver_cpu_ms_per_frame=X": the X server's CPU time over the same frames.
+// set, it adds "xserver_cpu_ms_per_frame=X": the X server's CPU time over the same frames. Last,
+// "resident_kb=R llvm_kb=L heap_kb=H anonymous_kb=A files_kb=F": where its resident memory is
+// at the end (the LLVM library's pages, the heap, other memory of its own, other files' pages).
 // It pumps the event queue every frame, as every SDL program (and the game) must.
 #include <SDL.h>
 
@@ -42,6 +44,44 @@ long peak_resident_kb()
     }
     std::fclose(status);
     return kb;
+}
+
+// Where this process' resident memory is now, by /proc/self/smaps, in kB: the LLVM library's
+// pages (the GL driver's shader compiler), the heap, other memory without a file, other files.
+void print_resident_split()
+{
+    FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (smaps == nullptr) {
+        return;
+    }
+    long total = 0, llvm = 0, heap = 0, anonymous = 0, files = 0;
+    char line[512];
+    char name[400] = "";
+    while (std::fgets(line, sizeof line, smaps) != nullptr) {
+        unsigned long start = 0, end = 0;
+        char path[400] = "";
+        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %399s", &start, &end, path) >= 2) {
+            std::snprintf(name, sizeof name, "%s", path); // a mapping's first line
+            continue;
+        }
+        long kb = 0;
+        if (std::sscanf(line, "Rss: %ld kB", &kb) != 1) {
+            continue;
+        }
+        total += kb;
+        if (std::strstr(name, "libLLVM") != nullptr) {
+            llvm += kb;
+        } else if (std::strcmp(name, "[heap]") == 0) {
+            heap += kb;
+        } else if (name[0] != '/') {
+            anonymous += kb;
+        } else {
+            files += kb;
+        }
+    }
+    std::fclose(smaps);
+    std::printf("resident_kb=%ld llvm_kb=%ld heap_kb=%ld anonymous_kb=%ld files_kb=%ld\n", total, llvm, heap, anonymous,
+                files);
 }
 
 // User and system CPU time of all threads of this process, in milliseconds.
@@ -183,6 +223,7 @@ int main(int argc, char** argv)
     if (xserver_start >= 0 && xserver_end >= 0 && frames > 0) {
         std::printf("xserver_cpu_ms_per_frame=%.3f\n", (xserver_end - xserver_start) / frames);
     }
+    print_resident_split();
     std::fflush(stdout);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);

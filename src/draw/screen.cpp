@@ -16,6 +16,7 @@ namespace {
 // The off-screen picture's pixels: the surface draws into this buffer, which is ours, so that
 // it can be exchanged for another (SDL_Surface's `pixels` is the one field meant to be set).
 std::vector<uint32_t> offscreen_pixels;
+bool offscreen_pixels_black; // the buffer was given all black, and nothing is drawn in it yet
 
 } // namespace
 
@@ -53,12 +54,18 @@ void close_offscreen_screen()
     offscreen_pixels = {};
 }
 
-void exchange_offscreen_pixels(std::vector<uint32_t>* pixels)
+void exchange_offscreen_pixels(std::vector<uint32_t>* pixels, bool given_black)
 {
     SDL_RenderFlush(renderer); // all that was drawn is in the picture
     pixels->resize(offscreen_pixels.size());
     offscreen_pixels.swap(*pixels);
     offscreen_surface->pixels = offscreen_pixels.data();
+    offscreen_pixels_black = given_black;
+}
+
+uint32_t offscreen_black()
+{
+    return SDL_MapRGBA(offscreen_surface->format, 0, 0, 0, 255);
 }
 
 void clear_screen_to_black()
@@ -69,7 +76,11 @@ void clear_screen_to_black()
         return;
     }
     SDL_RenderFlush(renderer); // what was drawn before goes first
-    const uint32_t black = SDL_MapRGBA(offscreen_surface->format, 0, 0, 0, 255);
+    if (offscreen_pixels_black) {
+        offscreen_pixels_black = false; // a fresh buffer, black already
+        return;
+    }
+    const uint32_t black = offscreen_black();
     auto* rows = static_cast<uint8_t*>(offscreen_surface->pixels);
     for (int32_t y = 0; y < offscreen_surface->h; y++) {
         auto* row = reinterpret_cast<uint32_t*>(rows + static_cast<ptrdiff_t>(y) * offscreen_surface->pitch);

@@ -253,14 +253,17 @@ int set_up_pictures(const char* program)
     return 0;
 }
 
-// The picture drawn goes to the GIF as it is, and the next one is drawn into another buffer.
+// The picture drawn goes to the GIF as it is, and the next one is drawn into another buffer,
+// which the GIF has made black: the picture's clear need not fill it again.
 std::vector<uint32_t> gif_picture;
+bool gif_picture_black = false;
 
 int add_gif_frame_at(const options& chosen, int64_t position)
 {
     draw_position_picture(position, chosen.fps);
-    exchange_offscreen_pixels(&gif_picture);
-    const std::string problem = add_gif_frame_of_picture(&animation, &gif_picture);
+    exchange_offscreen_pixels(&gif_picture, gif_picture_black);
+    const std::string problem = add_gif_frame_of_picture(&animation, &gif_picture, offscreen_black());
+    gif_picture_black = true;
     if (!problem.empty()) {
         return fail(chosen.gif, problem);
     }

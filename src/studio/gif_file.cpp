@@ -463,8 +463,11 @@ struct gif_compression {
     size_t compressing = 0; // of those, the first that a thread has taken to compress
     bool stopping = false;
     std::vector<std::thread> threads;
-    std::vector<std::unique_ptr<frame_job>> spare; // written jobs, kept for their buffers
-    std::unique_ptr<frame_encoder> own_encoder;    // when no thread compresses
+    std::vector<std::unique_ptr<frame_job>> spare;  // written jobs, kept for their buffers
+    std::vector<std::vector<uint32_t>> backgrounds; // indexed pictures, filled for the next ones
+    uint32_t background = 0;                        // their colour
+    bool fill_pictures = false;                     // pictures are handed over to be filled
+    std::unique_ptr<frame_encoder> own_encoder;     // when no thread compresses
     std::unique_ptr<colour_index> global_table;
     std::vector<changed_span> spans;
 
@@ -477,9 +480,18 @@ struct gif_compression {
                 return;
             }
             frame_job* job = jobs[indexed].get();
+            const bool fill = fill_pictures;
             held.unlock();
             index_frame(gif, job->picture.data(), gif->width * 4, global_table.get(), &spans, job);
+            std::vector<uint32_t> picture;
+            picture.swap(job->picture);
+            if (fill) {
+                std::fill(picture.begin(), picture.end(), background);
+            }
             held.lock();
+            if (fill) {
+                backgrounds.push_back(std::move(picture));
+            }
             indexed++;
             changed.notify_all();
         }
@@ -655,8 +667,10 @@ std::string open_gif_animation(gif_animation* gif, const char* path, int32_t wid
 
 namespace {
 
-// A frame of `pixels`, or of `picture` when it is given (taken rather than copied).
-std::string add_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch, std::vector<uint32_t>* picture)
+// A frame of `pixels`, or of `picture` when it is given (taken rather than copied, and given
+// back filled with `background`).
+std::string add_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch, std::vector<uint32_t>* picture,
+                      uint32_t background)
 {
     gif_compression& compression = *gif->compression;
     std::unique_ptr<frame_job> job = spare_job(&compression);
@@ -669,6 +683,9 @@ std::string add_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch,
             return problem; // nothing of the frame is written
         }
         compression.own_encoder->compress(job.get(), gif->delay_centiseconds);
+        if (picture != nullptr) {
+            std::fill(picture->begin(), picture->end(), background);
+        }
         gif->frames++;
         const std::lock_guard<std::mutex> held(compression.lock);
         job->compressed = true;
@@ -680,7 +697,15 @@ std::string add_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch,
         const size_t size = static_cast<size_t>(gif->width) * gif->height;
         if (picture != nullptr) {
             job->picture.swap(*picture);
-            picture->resize(size);
+            const std::lock_guard<std::mutex> held(compression.lock);
+            compression.background = background;
+            compression.fill_pictures = true;
+            if (compression.backgrounds.empty()) {
+                picture->assign(size, background);
+            } else {
+                picture->swap(compression.backgrounds.back());
+                compression.backgrounds.pop_back();
+            }
         } else {
             job->picture.resize(size);
             for (int32_t y = 0; y < gif->height; y++) {
@@ -702,12 +727,12 @@ std::string add_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch,
 
 std::string add_gif_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch)
 {
-    return add_frame(gif, pixels, pitch, nullptr);
+    return add_frame(gif, pixels, pitch, nullptr, 0);
 }
 
-std::string add_gif_frame_of_picture(gif_animation* gif, std::vector<uint32_t>* picture)
+std::string add_gif_frame_of_picture(gif_animation* gif, std::vector<uint32_t>* picture, uint32_t background)
 {
-    return add_frame(gif, picture->data(), gif->width * 4, picture);
+    return add_frame(gif, picture->data(), gif->width * 4, picture, background);
 }
 
 namespace {

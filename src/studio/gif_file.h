@@ -4,10 +4,10 @@
 // A frame whose colours are all in the global colour table uses it; any other frame gets a
 // colour table of its own, which can hold 255 colours besides the transparent one.
 //
-// The caller's thread makes each frame's colour indices in order; giflib compresses the frames
-// on worker threads, each image into memory of its own, and the bytes reach the file in order.
-// giflib compresses every image on its own, so the file is the same byte for byte whatever the
-// number of threads.
+// With threads, one thread makes each frame's colour indices in order (each against what the
+// frame before left shown), others compress them with giflib, each image into memory of its
+// own, and the caller's thread writes the bytes to the file in order. giflib compresses every
+// image on its own, so the file is the same byte for byte whatever the number of threads.
 #pragma once
 
 #include "common/output_file.h"
@@ -49,8 +49,9 @@ std::string open_gif_animation(gif_animation* gif, const char* path, int32_t wid
 // Returns "" or what failed.
 std::string add_gif_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch);
 // The same for a picture of rows one after another, whose buffer the animation takes rather
-// than copying it: *picture is then another buffer of the same size, its pixels as they are.
-std::string add_gif_frame_of_picture(gif_animation* gif, std::vector<uint32_t>* picture);
+// than copying it: *picture is then another buffer of the same size, every pixel `background`,
+// for the next picture to be drawn in (the thread that indexes pictures fills them so).
+std::string add_gif_frame_of_picture(gif_animation* gif, std::vector<uint32_t>* picture, uint32_t background);
 
 // Ends the file and puts it in place of any older one. Returns "" or what failed; the older
 // file is then as it was.
