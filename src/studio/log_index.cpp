@@ -100,10 +100,10 @@ void count_locks()
     locks_before.assign(lock_bits.size() / words_per_count + 1, 0);
     uint32_t count = 0;
     for (size_t w = 0; w < lock_bits.size(); w++) {
-        if (w % words_per_count == 0) {
-            locks_before[w / words_per_count] = count;
-        }
         count += static_cast<uint32_t>(std::popcount(lock_bits[w]));
+        if ((w + 1) % words_per_count == 0) {
+            locks_before[(w + 1) / words_per_count] = count;
+        }
     }
     locks_in_log = count;
 }

@@ -194,6 +194,34 @@ TEST(LogIndex, LockPositionsAreJustAfterEachLockAndTheArrowsWalkThem)
     EXPECT_EQ(blocks_locked, lock_count());
 }
 
+// The locks are one bit a byte of the log with a count every 512 bytes: logs that end on either
+// side of a count's place, with locks far apart and at nearly every byte, give back every lock.
+TEST(LogIndex, EveryLockComesBackWhateverTheLogsLength)
+{
+    for (const size_t size : {1, 63, 64, 447, 448, 511, 512, 513, 1024, 4096, 4160}) {
+        for (const bool only_s : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes" << (only_s ? " of S" : ""));
+            const std::vector<unsigned char> bytes =
+                only_s ? std::vector<unsigned char>(size, 'S') : made_up_log(size, 5, 0);
+            start_rules(nullptr);
+            std::vector<int64_t> locks;
+            for (size_t i = 0; i < size; i++) {
+                const int32_t before = blocks_locked;
+                carry_out_replayed_byte(bytes[i]);
+                if (blocks_locked != before) {
+                    locks.push_back(static_cast<int64_t>(i) + 1);
+                }
+            }
+            open_index(bytes, nullptr);
+            ASSERT_EQ(lock_count(), static_cast<int64_t>(locks.size()));
+            for (size_t k = 0; k < locks.size(); k++) {
+                ASSERT_EQ(lock_position(static_cast<int64_t>(k)), locks[k]) << "lock " << k;
+            }
+            EXPECT_EQ(locks_through(static_cast<int64_t>(size)), static_cast<int64_t>(locks.size()));
+        }
+    }
+}
+
 // The count goes on past the move log's first page of 16,777,216 commands, which the index never
 // fills (it forgets as it goes): a seek back across that count and forward again leaves the
 // characters before the position as recorded.
