@@ -1,6 +1,7 @@
 // Program start-up and shutdown, in their fixed order.
 #include "app/app.h"
 #include "app/coached_game.h"
+#include "coach/coach.h"
 #include "draw/draw.h"
 #include "input/input.h"
 #include "input/journal.h"
@@ -26,6 +27,7 @@ void reset_shell_state()
     move_log_pending = 0;
     reset_platform_state();
     reset_drawing_state(); // the screen size comes from the command line
+    reset_coach();
 }
 
 namespace {

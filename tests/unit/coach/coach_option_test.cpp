@@ -31,9 +31,9 @@ TEST(CoachOption, TakesOnStrictAndStrictWithAnAllowance)
 
 TEST(CoachOption, RefusesWhatIsNoneOfThemAndLeavesTheSetting)
 {
-    for (const char* argument : {"-coach=strict:x", "-coach=strict:-1", "-coach=strict:2147483648",
-                                 "-coach=strict:99999999999999999999", "-coach=strict:", "-coach=strict:+1",
-                                 "-coach=strict: 1", "-coach=", "-coach=on", "-coach=Strict"}) {
+    for (const char* argument :
+         {"-coach=strict:x", "-coach=strict:-1", "-coach=strict:2147483648", "-coach=strict:99999999999999999999",
+          "-coach=strict:", "-coach=strict:+1", "-coach=strict: 1", "-coach=", "-coach=on", "-coach=Strict"}) {
         coach_setting setting{coach_mode::on, 5};
         std::string problem;
         EXPECT_EQ(read_coach_option(argument, &setting, &problem), coach_option::refused) << argument;

@@ -141,8 +141,8 @@ std::map<int32_t, std::string> pieces_of(const scratch_dir& dir, const std::stri
         long long byte = 0;
         std::string block, rows_cleared, score, lines, combo, back_to_back, used, fewest;
         fields >> byte >> block >> rows_cleared >> score >> lines >> combo >> back_to_back >> used >> fewest;
-        locks[static_cast<int32_t>(byte + 1)] = "Lock " + std::to_string(number) + " (" + block + "): " + used +
-                                                 " commands, fewest " + fewest + ".";
+        locks[static_cast<int32_t>(byte + 1)] =
+            "Lock " + std::to_string(number) + " (" + block + "): " + used + " commands, fewest " + fewest + ".";
     }
     return locks;
 }
@@ -152,8 +152,8 @@ std::map<int32_t, std::string> coached_locks()
 {
     std::map<int32_t, std::string> locks;
     for (const coached_lock& lock : coach_now.locks) {
-        locks[lock.end] = "Lock " + std::to_string(lock.number) + " (" + lock.letter() + "): " +
-                          std::to_string(lock.used) + " commands, fewest " + std::to_string(lock.fewest) + ".";
+        locks[lock.end] = "Lock " + std::to_string(lock.number) + " (" + lock.letter() +
+                          "): " + std::to_string(lock.used) + " commands, fewest " + std::to_string(lock.fewest) + ".";
     }
     return locks;
 }
@@ -351,10 +351,10 @@ TEST(CoachStrict, PutsBackABlockThatTookMoreThanTheAllowedExtra)
         press_all(with_detours(c.detours));
         const std::string lock_line = "Lock 1 (I): " + std::to_string(19 + 2 * c.detours) + " commands, fewest 19.";
         if (c.put_back) {
-            EXPECT_EQ(said, (std::vector<std::string>{lock_line, "Strict practice: lock 1 (I) took " +
-                                                                     std::to_string(2 * c.detours) + " extra, " +
-                                                                     std::to_string(c.allowed) +
-                                                                     " allowed: it is put back to try again."}));
+            EXPECT_EQ(said,
+                      (std::vector<std::string>{
+                          lock_line, "Strict practice: lock 1 (I) took " + std::to_string(2 * c.detours) + " extra, " +
+                                         std::to_string(c.allowed) + " allowed: it is put back to try again."}));
             EXPECT_EQ(differences(start, game_with_log::take()), "");
             EXPECT_EQ(coach_game_totals().locks, 0);
         } else {
@@ -389,8 +389,7 @@ TEST(CoachFewest, ShowsTheFewestAsAGhostAndLeavesTheGameAsItWas)
     said.clear();
     press('G');
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_TRUE(said[0].starts_with("The fewest for Lock 1 (I): 19 commands, SSSSSSSSSSSSSSSSSSS (it took"))
-        << said[0];
+    EXPECT_TRUE(said[0].starts_with("The fewest for Lock 1 (I): 19 commands, SSSSSSSSSSSSSSSSSSS (it took")) << said[0];
     EXPECT_EQ(differences(before, game_with_log::take()), "");
     // The ghost: the I as it came in, then down a row a command, onto the cells it locked.
     coach_show_picture picture;
