@@ -118,8 +118,8 @@ coach_news take_coach_news();
 // "Lock 3 (T): 7 commands, fewest 4." for the window's title; "" before the first lock.
 std::string coach_title_text();
 // The figures as the page shows them, one JSON object: the last lock (block, used, fewest,
-// extra, number), the totals, the last thing said, and at the end of the game the costliest
-// locks with their positions (see web/coach.js).
+// extra, number), the totals, what the last command made the coach say (its lines in one), and
+// at the end of the game the costliest locks with their positions (see web/coach.js).
 std::string coach_figures_json(bool game_over);
 // The end of the game, one line: locks, commands, extra commands, the share of locks at the
 // fewest, and the three costliest locks as links into the viewer's page at those locks.

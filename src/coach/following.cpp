@@ -13,7 +13,6 @@ void say(const std::string& line)
 {
     coach_now.news.lines.push_back(line);
     coach_now.news.figures_changed = true;
-    coach_now.last_said = line;
 }
 
 std::vector<coached_lock> costliest_of(std::vector<coached_lock> first, const std::deque<coached_lock>& more,
@@ -86,8 +85,9 @@ void note_lock(const solve::lock_cost& cost, int32_t came_in, command_source sou
     say("Lock " + std::to_string(lock.number) + " (" + lock.letter() + "): " + std::to_string(lock.used) +
         " commands, fewest " + std::to_string(lock.fewest) + ".");
     if (source == command_source::key && too_costly(lock)) {
-        say("Strict practice: " + block_named(lock) + " took " + std::to_string(lock.extra()) + " extra, " +
-            std::to_string(coach_chosen.allowed_extra) + " allowed: it is put back to try again.");
+        say("Strict practice: " + block_named(lock) + " took " + std::to_string(lock.used) + " commands, fewest " +
+            std::to_string(lock.fewest) + ": " + std::to_string(lock.extra()) + " extra, " +
+            std::to_string(coach_chosen.allowed_extra) + " allowed. It is put back to try again.");
         take_back_last_lock();
     }
 }
@@ -216,6 +216,12 @@ coach_news take_coach_news()
 {
     coach_news news = std::move(coach_now.news);
     coach_now.news = {};
+    if (!news.lines.empty()) {
+        coach_now.last_said.clear();
+        for (const std::string& line : news.lines) {
+            coach_now.last_said += (coach_now.last_said.empty() ? "" : " ") + line;
+        }
+    }
     return news;
 }
 

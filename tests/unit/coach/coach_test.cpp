@@ -351,10 +351,10 @@ TEST(CoachStrict, PutsBackABlockThatTookMoreThanTheAllowedExtra)
         press_all(with_detours(c.detours));
         const std::string lock_line = "Lock 1 (I): " + std::to_string(19 + 2 * c.detours) + " commands, fewest 19.";
         if (c.put_back) {
-            EXPECT_EQ(said,
-                      (std::vector<std::string>{
-                          lock_line, "Strict practice: lock 1 (I) took " + std::to_string(2 * c.detours) + " extra, " +
-                                         std::to_string(c.allowed) + " allowed: it is put back to try again."}));
+            EXPECT_EQ(said, (std::vector<std::string>{
+                                lock_line, "Strict practice: lock 1 (I) took " + std::to_string(19 + 2 * c.detours) +
+                                               " commands, fewest 19: " + std::to_string(2 * c.detours) + " extra, " +
+                                               std::to_string(c.allowed) + " allowed. It is put back to try again."}));
             EXPECT_EQ(differences(start, game_with_log::take()), "");
             EXPECT_EQ(coach_game_totals().locks, 0);
         } else {
