@@ -6,7 +6,6 @@
 #include "platform/sound_device.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -27,11 +26,8 @@ void hear_coach(const coach_news& news)
 void tell_coach_news()
 {
     const coach_news news = take_coach_news();
-    for (const std::string& line : news.lines) {
-        std::puts(line.c_str());
-    }
     if (news.figures_changed) {
-        show_coach_figures();
+        show_coach_news(news);
     }
     hear_coach(news);
 }
@@ -49,7 +45,6 @@ void draw_coached_game_picture()
 void tell_coach_game_over()
 {
     if (coach_is_on()) {
-        std::puts(coach_summary_line().c_str());
         show_coach_game_over();
     }
 }

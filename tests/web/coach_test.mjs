@@ -71,11 +71,8 @@ export function coachTests(h) {
         await page.waitFor("morvatState.ready", 60000, "the game");
         await page.eval("morvatState.coachHeard = []");
         await h.startGame(page);
-        await page.waitForLine("End of file reached.", 60000);
-        const said = await page.eval("morvatState.lines");
-        const lines = said.map((l) => l.slice(Math.max(0, l.lastIndexOf("Lock ")))).filter(isLockLine);
-        check(JSON.stringify(lines) === JSON.stringify(expected.map((e) => e.line)),
-              `seed ${seed}: the page said\n${lines.join("\n")}\nmorvat-replay:\n${expected.map((e) => e.line).join("\n")}`);
+        // (After the rules' "Block is not T. No action will be taken.", which ends no line.)
+        await page.waitFor(`morvatState.lines.some((l) => l.endsWith("End of file reached."))`, 60000, "the replay's end");
         // Each lock's figures as the page got them, in the frame of the lock, at its place in the
         // log the game gives back (the link's bytes that took effect).
         const heard = (await page.eval("morvatState.coachHeard")).filter((f) => isLockLine(f.said));
