@@ -6,18 +6,26 @@
 #include "input/input.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-std::vector<game_snapshot> snapshots; // by move_count, ascending; [0] where the game starts
+// By move_count, ascending; [0] where the game starts. Each on its own, so that thinning them out
+// moves pointers, not 16 KiB records, within a frame.
+std::vector<std::unique_ptr<game_snapshot>> snapshots;
 int64_t spacing = first_snapshot_spacing;
+
+void keep_snapshot()
+{
+    snapshots.push_back(std::make_unique<game_snapshot>(take_game_snapshot()));
+}
 
 // Every other snapshot goes but the first: the rest stand twice as far apart.
 void thin_out_snapshots()
 {
     size_t kept = 1;
     for (size_t i = 2; i < snapshots.size(); i += 2) {
-        snapshots[kept++] = snapshots[i];
+        snapshots[kept++] = std::move(snapshots[i]);
     }
     snapshots.resize(kept);
     spacing *= 2;
@@ -27,16 +35,18 @@ void thin_out_snapshots()
 
 void start_going_back()
 {
-    snapshots.assign(1, take_game_snapshot());
+    snapshots.clear();
+    snapshots.reserve(most_kept_snapshots + 1);
+    keep_snapshot();
     spacing = first_snapshot_spacing;
 }
 
 void keep_snapshot_now_and_then()
 {
-    if (move_count < snapshots.back().move_count + spacing) {
+    if (move_count < snapshots.back()->move_count + spacing) {
         return;
     }
-    snapshots.push_back(take_game_snapshot());
+    keep_snapshot();
     if (snapshots.size() > most_kept_snapshots) {
         thin_out_snapshots();
     }
@@ -49,10 +59,11 @@ size_t kept_snapshot_count()
 
 void rebuild_rules_at(int32_t position)
 {
-    const auto after = std::upper_bound(snapshots.begin(), snapshots.end(), position,
-                                        [](int32_t p, const game_snapshot& s) { return p < s.move_count; });
-    const game_snapshot& from = *(after - 1); // [0] stands at the start, at or before every point
-    const int32_t slot = save_index;          // the player's choice, not the game's
+    const auto after =
+        std::upper_bound(snapshots.begin(), snapshots.end(), position,
+                         [](int32_t p, const std::unique_ptr<game_snapshot>& s) { return p < s->move_count; });
+    const game_snapshot& from = **(after - 1); // [0] stands at the start, at or before every point
+    const int32_t slot = save_index;           // the player's choice, not the game's
     const int32_t messages = rules_messages;
     restore_game_snapshot(from);
     rules_messages = 0; // the rules said it all the first time
@@ -66,7 +77,7 @@ void rebuild_rules_at(int32_t position)
 void go_back_to(int32_t position)
 {
     rebuild_rules_at(position);
-    while (snapshots.size() > 1 && snapshots.back().move_count > position) {
+    while (snapshots.size() > 1 && snapshots.back()->move_count > position) {
         snapshots.pop_back();
     }
 }
