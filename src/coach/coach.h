@@ -6,7 +6,8 @@
 //
 // Headless: it reads and sets the rules' state around the commands the shell carries out, and
 // says what happened as text and figures that the shell shows (stdout, the window's title, the
-// page). Without the coach (the game of old) none of it runs: the shell calls nothing here.
+// page). Without the coach (the game as it always was) every call returns at once, and nothing
+// is said or drawn.
 #pragma once
 
 #include "game/game.h"
