@@ -593,7 +593,7 @@ std::string check_answer(const job& j, const std::string& bytes)
 std::string check_answers(const job& j, const solve::search_answer& answer)
 {
     for (const std::string& bytes : answer.answers) {
-        if (const std::string problem = check_answer(j, bytes); !problem.empty()) {
+        if (std::string problem = check_answer(j, bytes); !problem.empty()) {
             return problem;
         }
     }

@@ -19,9 +19,7 @@ std::string lock_named(const lock_in_log& lock, const solve::lock_cost& cost)
 solve::way fewest_way_of(const lock_in_log& lock, const solve::lock_cost& cost)
 {
     seek_log_position(lock.came_in);
-    const solve::way way =
-        solve::fewest_way(solve::field_of_grid(), solve::piece_of_block(main_block), solve::cells_of(cost.at));
-    return way;
+    return solve::fewest_way(solve::field_of_grid(), solve::piece_of_block(main_block), solve::cells_of(cost.at));
 }
 
 } // namespace
