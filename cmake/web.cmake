@@ -24,22 +24,23 @@ foreach(sized_library morvat_search morvat_log_index morvat_last_lock_cost morva
   target_compile_options(${sized_library} PRIVATE -Os)
 endforeach()
 set_source_files_properties(src/platform/browser_frames.cpp PROPERTIES COMPILE_OPTIONS -Os)
+# The rainbow palette's table holds the game's own 240 colours, not 2^24 (64 MiB): every file
+# that includes the drawing sees the same size.
+target_compile_definitions(morvat_draw PUBLIC MORVAT_GAME_PALETTE_ONLY)
 
 # What both programs are linked with. The font image comes with each program, in its own
 # directory at "/font" (a .data file beside it, which compresses to almost nothing); the
-# rainbow palette's 64 MiB table needs memory from the start, and a long log in the viewer
-# more, so the memory may grow. The page writes the replayed log into the program's files (FS)
-# before it starts. Optimised for size: the site is downloaded before the first frame.
+# program starts in 32 MiB of memory, which a long log in the viewer or the solver's search may
+# grow. The page writes the replayed log into the program's files (FS) before it starts, and
+# its Web Audio reads the mixer's samples out of the program's memory (HEAP16). Optimised for
+# size: the site is downloaded before the first frame.
 set(MORVAT_WEB_LINK_OPTIONS
   -Os
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/font@/font"
-  "SHELL:-s INITIAL_MEMORY=134217728"
+  "SHELL:-s INITIAL_MEMORY=33554432"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s ENVIRONMENT=web"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
-  # SDL's browser audio calls two of emscripten's library functions (its own port of SDL adds
-  # them the same way), named in a file: a "$" would not reach emcc through CMake's link line.
-  "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web_sdl_audio_functions.json"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString','HEAP16']"
   "SHELL:-s MINIFY_HTML=0")
 
 # One program for both pages: the game, and the viewer when its first argument is "-view".

@@ -23,6 +23,8 @@ int parse_command_line(int argc, char** argv);
 void set_up_title_screen();
 void run_title_frame();
 void title_screen();
+// The title's prompt says to press Enter, or, on a page played by touch, to tap the picture.
+void prompt_for_touch(bool touch);
 void game_loop();
 void set_up_game_loop();
 void run_game_frame();
