@@ -36,6 +36,8 @@ target_compile_definitions(morvat_draw PUBLIC MORVAT_GAME_PALETTE_ONLY)
 # size: the site is downloaded before the first frame.
 set(MORVAT_WEB_LINK_OPTIONS
   -Os
+  # emscripten's small allocator: the program allocates little, and a smaller download.
+  "SHELL:-s MALLOC=emmalloc"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/font@/font"
   "SHELL:-s INITIAL_MEMORY=33554432"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"

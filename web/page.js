@@ -173,43 +173,131 @@ const MorvatPage = (() => {
 
   // ------------------------------------------------------------ the picture in any window
 
-  // The largest size of the picture that leaves the page's controls in view: never larger than
-  // its own pixels (1:1), else scaled down, crisp, to whole device pixels in the picture's own
-  // proportions, and placed on whole device pixels. `keepInView` are the elements under the
-  // picture that must show too; `beside` the one that sits right of it, if any.
-  function fitPicture(keepInView, beside) {
-    const canvas = document.getElementById("canvas");
+  // The parts of the program's picture (in its pixels) that an upright window shows, each its
+  // own copy of the program's pixels, scaled whole: the playfield with its walls on top, then
+  // the panel's lines Score to Time and the last command's caption side by side. The numbers
+  // are the drawing code's layout of the 1280 x 720 picture (src/draw/: cells of 36 pixels with
+  // the playfield at 460, the panel's rows of 24 pixels from row 8, the caption at 880, 45).
+  const portraitParts = [
+    { name: "field", x: 424, y: 0, width: 432, height: 720 },
+    { name: "panel", x: 0, y: 192, width: 336, height: 192 },
+    { name: "caption", x: 880, y: 45, width: 400, height: 96 },
+  ];
+  const portraitGap = 6; // CSS pixels between the parts
+  let arrangement = "whole"; // what the page shows now: "whole", or "portrait" in a game
+  let portraitShown = false; // whether the window stands upright enough for it
+
+  // The scale (CSS pixels a picture pixel) for `fill`, the largest that fits: with the setting
+  // "whole", the largest whole or half number of device pixels at or under it.
+  function settledScale(fill, ratio) {
+    if (MorvatSettings.get("picture") === "whole") {
+      const steps = Math.floor(fill * ratio * 2) / 2;
+      if (steps >= 0.5) {
+        return steps / ratio;
+      }
+    }
+    return fill;
+  }
+
+  // The room the picture has: the width of its area, and the height of the window under the
+  // top of the picture, less what must show below it (with "fill"; "whole" lets the page scroll
+  // to it). `keepInView` are the elements under the picture; `beside` the one right of it.
+  function pictureRoom(keepInView, beside) {
     const stage = document.getElementById("stage");
     const area = stage.parentElement;
-    const ratio = window.devicePixelRatio || 1;
     const shows = (e) => e && !e.hidden && e.offsetParent !== null;
     const side = shows(beside) && getComputedStyle(area).flexDirection === "row" ? beside : null;
     const besideWidth = side ? side.offsetWidth + 8 : 0;
-    const below = keepInView.filter((e) => shows(e) && e !== side).reduce((sum, e) => sum + e.offsetHeight + 6, 0);
+    const whole = MorvatSettings.get("picture") === "whole";
+    const below = whole ? 0
+      : keepInView.filter((e) => shows(e) && e !== side).reduce((sum, e) => sum + e.offsetHeight + 6, 0);
     stage.style.marginTop = "0px";
     const top = stage.getBoundingClientRect().top + window.scrollY;
-    const roomWidth = area.clientWidth - besideWidth;
-    const roomHeight = Math.max(120, window.innerHeight - top - below - 4);
-    const scale = Math.min(1, roomWidth / canvas.width, roomHeight / canvas.height);
-    // Device pixels: a width that keeps the proportions exact (1280 x 720 in steps of 16 x 9).
-    const step = canvas.width * 9 === canvas.height * 16 ? 16 : 1;
-    const deviceWidth = scale === 1 ? canvas.width * ratio
-      : Math.max(step, Math.floor((canvas.width * scale * ratio) / step) * step);
+    return { area, width: area.clientWidth - besideWidth, height: Math.max(120, window.innerHeight - top - below - 4) };
+  }
+
+  // The whole picture, crisp, in its own proportions to the device pixel.
+  function fitWhole(canvas, room, ratio) {
+    const fill = Math.min(room.width / canvas.width, room.height / canvas.height);
+    let deviceWidth;
+    if (MorvatSettings.get("picture") === "whole" && fill * ratio >= 0.5) {
+      deviceWidth = canvas.width * Math.floor(fill * ratio * 2) / 2;
+    } else {
+      // A width that keeps the proportions exact (1280 x 720 in steps of 16 x 9).
+      const step = canvas.width * 9 === canvas.height * 16 ? 16 : 1;
+      deviceWidth = Math.max(step, Math.floor((canvas.width * fill * ratio) / step) * step);
+    }
     const deviceHeight = Math.round((deviceWidth * canvas.height) / canvas.width);
-    const width = deviceWidth / ratio;
-    canvas.style.setProperty("width", `${width}px`, "important");
+    canvas.style.setProperty("width", `${deviceWidth / ratio}px`, "important");
     canvas.style.setProperty("height", `${deviceHeight / ratio}px`, "important");
-    canvas.classList.toggle("scaled", scale < 1);
+    return deviceWidth / ratio;
+  }
+
+  // The upright arrangement: the playfield's scale, and the row's below it (never larger).
+  function fitPortrait(room, ratio) {
+    const [field, panel, caption] = portraitParts;
+    const rowFill = (room.width - portraitGap) / (panel.width + caption.width);
+    const rowScale = settledScale(rowFill, ratio);
+    const fieldFill = Math.min(room.width / field.width,
+                               (room.height - portraitGap - panel.height * rowScale) / field.height);
+    const fieldScale = settledScale(Math.max(fieldFill, 0.1), ratio);
+    const scaleOf = { field: fieldScale, panel: Math.min(rowScale, fieldScale), caption: Math.min(rowScale, fieldScale) };
+    for (const part of portraitParts) {
+      const copy = document.getElementById(`portrait-${part.name}`);
+      const scale = scaleOf[part.name];
+      copy.style.width = `${Math.round(part.width * scale * ratio) / ratio}px`;
+      copy.style.height = `${Math.round(part.height * scale * ratio) / ratio}px`;
+    }
+    state.portraitScale = fieldScale;
+    return field.width * fieldScale;
+  }
+
+  // Fits the picture to its room (see docs/browser.md: "Any window") and places it on whole
+  // device pixels, centred.
+  function fitPicture(keepInView, beside) {
+    const canvas = document.getElementById("canvas");
+    const stage = document.getElementById("stage");
+    const ratio = window.devicePixelRatio || 1;
+    portraitShown = arrangement === "portrait" && window.innerHeight > window.innerWidth * 1.2 &&
+                    window.innerWidth < 760;
+    stage.classList.toggle("portrait", portraitShown);
+    document.getElementById("portrait").hidden = !portraitShown;
+    const room = pictureRoom(keepInView, beside);
+    const width = portraitShown ? fitPortrait(room, ratio) : fitWhole(canvas, room, ratio);
+    canvas.classList.toggle("scaled", !portraitShown && width < canvas.width);
     // Centred in the room, on a whole device pixel.
-    const areaLeft = area.getBoundingClientRect().left + window.scrollX;
-    const left = Math.round((areaLeft + Math.max(0, roomWidth - width) / 2) * ratio) / ratio - areaLeft;
+    const areaLeft = room.area.getBoundingClientRect().left + window.scrollX;
+    const left = Math.round((areaLeft + Math.max(0, room.width - width) / 2) * ratio) / ratio - areaLeft;
     stage.style.marginLeft = `${left}px`;
     const stageTop = stage.getBoundingClientRect().top + window.scrollY;
     stage.style.marginTop = `${(Math.ceil(stageTop * ratio) - stageTop * ratio) / ratio}px`;
     state.pictureWidth = width;
+    state.portrait = portraitShown;
+    if (portraitShown) {
+      copyPortrait();
+    }
   }
 
-  // Fits the picture now and whenever the window or the page around it changes.
+  // After each of the program's frames, while the window stands upright in a game: the parts'
+  // pixels, copied from the program's canvas as it has just drawn them.
+  function copyPortrait() {
+    if (!portraitShown) {
+      return;
+    }
+    const canvas = document.getElementById("canvas");
+    for (const part of portraitParts) {
+      const copy = document.getElementById(`portrait-${part.name}`);
+      if (copy.width !== part.width) {
+        copy.width = part.width;
+        copy.height = part.height;
+      }
+      copy.getContext("2d").drawImage(canvas, part.x, part.y, part.width, part.height, 0, 0, part.width, part.height);
+    }
+  }
+
+  let refit = () => {};
+
+  // Fits the picture now and whenever the window, the page around it or the settings change.
   function keepPictureFitted(keepInView, beside) {
     let queued = false;
     const fit = () => {
@@ -223,13 +311,55 @@ const MorvatPage = (() => {
     };
     fitPicture(keepInView(), beside);
     window.addEventListener("resize", fit);
+    document.addEventListener("fullscreenchange", fit);
+    MorvatSettings.follow((name) => name === "picture" && fit());
     const watched = new ResizeObserver(fit);
     for (const element of [document.querySelector("header"), document.getElementById("problems"), ...keepInView()]) {
       if (element) {
         watched.observe(element);
       }
     }
+    refit = fit;
     return fit;
+  }
+
+  // "whole" (the picture as the desktop shows it) or "portrait" (the game's parts, in an
+  // upright window).
+  function arrange(kind) {
+    if (kind !== arrangement) {
+      arrangement = kind;
+      refit();
+    }
+  }
+
+  // ------------------------------------------------------------ fullscreen
+
+  // The fullscreen button: the picture, the buttons and the few controls of a game on the whole
+  // screen, and back. Where the browser gives no fullscreen to a page (a phone's Safari), the
+  // page fills its window the same way.
+  function offerFullscreen(button) {
+    const root = document.documentElement;
+    const show = (on) => {
+      root.classList.toggle("fullscreen", on);
+      button.setAttribute("aria-pressed", String(on));
+      button.textContent = on ? "Leave fullscreen" : "Fullscreen";
+      refit();
+    };
+    document.addEventListener("fullscreenchange", () => show(!!document.fullscreenElement));
+    button.addEventListener("click", async () => {
+      const on = !root.classList.contains("fullscreen");
+      try {
+        if (on && root.requestFullscreen) {
+          await root.requestFullscreen({ navigationUI: "hide" });
+        } else if (!on && document.fullscreenElement) {
+          await document.exitFullscreen();
+        }
+      } catch {
+        // refused: the page fills the window instead
+      }
+      show(on);
+      document.getElementById("canvas").focus({ preventScroll: true });
+    });
   }
 
   // ------------------------------------------------------------ keys for the picture only
@@ -450,6 +580,6 @@ const MorvatPage = (() => {
   keepSiteOffline();
 
   return { state, problem, print, encode, decode, readLink, readBlocks, readFps, readLog, linkTo, openFile,
-           watchFiles, start, keepPictureFitted, keepKeysForPicture, pressKey, makeButtons,
-           offerButtons };
+           watchFiles, start, keepPictureFitted, arrange, copyPortrait, offerFullscreen, keepKeysForPicture,
+           pressKey, makeButtons, offerButtons };
 })();
