@@ -59,8 +59,15 @@ const MorvatPage = (() => {
 
   // ------------------------------------------------------------ the link
 
-  // The parameters after '#', each checked; a wrong one is reported and left out.
+  // The parameters after '#', each checked; a wrong one is reported and left out: a name the page
+  // does not know, a name without "=", a name given twice (the first counts). The page's names
+  // after "?" (where a server would see them, and the page never reads them) are said too.
   function readLink(known) {
+    const misplaced = [...new URLSearchParams(location.search).keys()].filter((name) => known.includes(name));
+    if (misplaced.length > 0) {
+      problem(`The link gives ${misplaced.join(", ")} after "?", where the page never reads it: ` +
+              `the page's parameters come after "#" (#${misplaced[0]}=...).`);
+    }
     const params = new Map();
     for (const part of location.hash.replace(/^#/, "").split("&")) {
       if (part === "") {
@@ -71,11 +78,28 @@ const MorvatPage = (() => {
       const value = at < 0 ? "" : part.slice(at + 1);
       if (!known.includes(name)) {
         problem(`The link's "${name.slice(0, 40)}" is not one of ${known.join(", ")}: it is left out.`);
-        continue;
+      } else if (at < 0) {
+        problem(`The link's "${name}" has no value (${name}=...): it is left out.`);
+      } else if (params.has(name)) {
+        problem(`The link gives ${name}= more than once: the first is used.`);
+      } else {
+        params.set(name, value);
       }
-      params.set(name, value);
     }
     return params;
+  }
+
+  // How a link's game replays: the link's replay=quick or replay=watch, else the page's setting.
+  function readReplay(params) {
+    const value = params.get("replay");
+    if (value === undefined) {
+      return MorvatSettings.get("replay");
+    }
+    if (value === "quick" || value === "watch") {
+      return value;
+    }
+    problem(`replay=${value.slice(0, 40)} is not quick or watch: the game replays as the Replay setting says.`);
+    return MorvatSettings.get("replay");
   }
 
   function readBlocks(params) {
@@ -213,7 +237,8 @@ const MorvatPage = (() => {
       : keepInView.filter((e) => shows(e) && e !== side).reduce((sum, e) => sum + e.offsetHeight + 6, 0);
     stage.style.marginTop = "0px";
     const top = stage.getBoundingClientRect().top + window.scrollY;
-    return { area, width: area.clientWidth - besideWidth, height: Math.max(120, window.innerHeight - top - below - 4) };
+    const slack = whole ? 0 : 4;
+    return { area, width: area.clientWidth - besideWidth, height: Math.max(120, window.innerHeight - top - below - slack) };
   }
 
   // The whole picture, crisp, in its own proportions to the device pixel.
@@ -249,7 +274,7 @@ const MorvatPage = (() => {
       copy.style.height = `${Math.round(part.height * scale * ratio) / ratio}px`;
     }
     state.portraitScale = fieldScale;
-    return field.width * fieldScale;
+    return Math.max(field.width * fieldScale, (panel.width + caption.width) * scaleOf.panel + portraitGap);
   }
 
   // Fits the picture to its room (see docs/browser.md: "Any window") and places it on whole
@@ -262,6 +287,10 @@ const MorvatPage = (() => {
                     window.innerWidth < 760;
     stage.classList.toggle("portrait", portraitShown);
     document.getElementById("portrait").hidden = !portraitShown;
+    if (portraitShown) {
+      canvas.style.setProperty("width", "1px", "important");
+      canvas.style.setProperty("height", "1px", "important");
+    }
     const room = pictureRoom(keepInView, beside);
     const width = portraitShown ? fitPortrait(room, ratio) : fitWhole(canvas, room, ratio);
     canvas.classList.toggle("scaled", !portraitShown && width < canvas.width);
@@ -314,7 +343,9 @@ const MorvatPage = (() => {
     document.addEventListener("fullscreenchange", fit);
     MorvatSettings.follow((name) => name === "picture" && fit());
     const watched = new ResizeObserver(fit);
-    for (const element of [document.querySelector("header"), document.getElementById("problems"), ...keepInView()]) {
+    // The stage too: a new arrangement changes what is above the elements below it.
+    for (const element of [document.querySelector("header"), document.getElementById("problems"),
+                           document.getElementById("stage"), ...keepInView()]) {
       if (element) {
         watched.observe(element);
       }
@@ -420,12 +451,14 @@ const MorvatPage = (() => {
     }
   }
 
-  // One <button> for each row of `table` ({command, keys, pads, label, name}) in the container of
-  // that row's `row`: a tap or a click presses the row's first key, or without keys its first pad
-  // button (`pads`, if any). A row with neither is off, as its command is: its button is disabled.
-  // A tap gives the keys back to the picture; a button pressed from the keyboard keeps the
-  // focus, so that Tab goes on from it.
-  function makeButtons(table, containerOf) {
+  // One <button> for each row of `table` ({command, keys, pads, label, name, repeats}) in the
+  // container of that row's `row`: a tap or a click presses the row's first key, or without keys
+  // its first pad button (`pads`, if any), or does what `press(row, key)` does when given (false
+  // from it: the plain press). A row with neither is off, as its command is: its button is
+  // disabled. A row that `repeats`, held down, presses again after the setting's delay and then
+  // at its rate, each press a key press of its own. A tap gives the keys back to the picture; a
+  // button pressed from the keyboard keeps the focus, so that Tab goes on from it.
+  function makeButtons(table, containerOf, press = () => false) {
     const canvas = document.getElementById("canvas");
     for (const container of new Set(table.map((row) => containerOf(row)))) {
       container.replaceChildren();
@@ -438,16 +471,54 @@ const MorvatPage = (() => {
       const given = [...row.keys, ...(row.pads || [])];
       button.title = `${row.name} (${given.length > 0 ? given.join(", ") : "no key: give it one with Keys"})`;
       button.setAttribute("aria-label", row.name);
-      button.disabled = given.length === 0;
-      button.addEventListener("click", (e) => {
-        pressKey(given[0]);
-        state.presses++;
-        if (e.detail > 0) {
-          canvas.focus({ preventScroll: true });
+      button.disabled = given.length === 0 && !row.action;
+      const once = () => {
+        if (!press(row, given[0])) {
+          pressKey(given[0]);
         }
-      });
+        state.presses++;
+      };
+      holdToRepeat(button, once, row.repeats);
+      // The keyboard's Enter or Space on the button (a click with no pointer).
+      button.addEventListener("click", (e) => e.detail === 0 && !button.pointerPressed && once());
       containerOf(row).appendChild(button);
     }
+    canvas.dataset.buttons = String(table.length);
+  }
+
+  // A finger or the mouse on `button`: one press at once, then, for a button that repeats and
+  // while it is held, presses after the setting's delay and at its rate. Lifted, cancelled or
+  // moved off, it stops. The picture gets the keys back.
+  function holdToRepeat(button, once, repeats) {
+    let timer = null;
+    const stop = () => {
+      clearTimeout(timer);
+      clearInterval(timer);
+      timer = null;
+    };
+    button.addEventListener("pointerdown", (e) => {
+      if (!e.isPrimary || e.button !== 0 || button.disabled) {
+        return;
+      }
+      e.preventDefault(); // no focus on the button, no text selection, no long-press menu
+      button.pointerPressed = true;
+      stop();
+      once();
+      const delay = MorvatSettings.number("repeatDelay");
+      if (repeats && delay > 0) {
+        timer = setTimeout(() => {
+          timer = setInterval(once, 1000 / MorvatSettings.number("repeatRate"));
+        }, delay);
+      }
+      document.getElementById("canvas").focus({ preventScroll: true });
+    });
+    for (const type of ["pointerup", "pointercancel", "pointerleave"]) {
+      button.addEventListener(type, () => {
+        stop();
+        setTimeout(() => (button.pointerPressed = false), 0); // after the click that follows
+      });
+    }
+    button.addEventListener("contextmenu", (e) => e.preventDefault());
   }
 
   // The "Buttons" switch shows and hides the on-screen buttons (shown at start on a touch screen).
@@ -463,6 +534,9 @@ const MorvatPage = (() => {
   }
 
   // ------------------------------------------------------------ the program
+
+  let programRuns = () => {};
+  const programStarted = new Promise((resolve) => (programRuns = resolve));
 
   // Once the program has made its renderer: the canvas holds SDL's WebGL context, or, in a
   // browser without WebGL, the 2D context of SDL's software renderer. (Asking the canvas costs
@@ -518,7 +592,7 @@ const MorvatPage = (() => {
           }
         },
       },
-      { ...hooks, postRun: [checkWebGL, ...(hooks.postRun || [])] },
+      { ...hooks, postRun: [checkWebGL, ...(hooks.postRun || []), () => programRuns()] },
     );
     const tag = document.createElement("script");
     tag.src = script;
@@ -529,28 +603,60 @@ const MorvatPage = (() => {
   // ------------------------------------------------------------ the site kept for offline play
 
   // The service worker keeps the site; when a new build has been fetched, the page says so and
-  // offers a reload, which lets the new build take over.
+  // offers a reload, which lets the new build take over. A game in play is never reloaded
+  // without the player's word: the button asks first, and a new build that another tab brought
+  // in leaves this page as it is until the player reloads. The page asks for a new build as it
+  // loads, when it is shown again, and every five minutes while it stays open.
   function keepSiteOffline() {
     if (!navigator.serviceWorker || !window.isSecureContext) {
       return;
     }
+    const note = document.getElementById("new-version");
+    const take = document.getElementById("new-version-take");
+    const later = document.getElementById("new-version-later");
+    const say = (text) => (document.getElementById("new-version-text").textContent = text);
+    const inPlay = () => !!(state.inPlay && state.inPlay());
+    let asked = false;
     const offerNewVersion = (worker) => {
-      const note = document.getElementById("new-version");
       note.hidden = false;
       state.newVersion = true;
-      note.querySelector("button").onclick = () => worker.postMessage("take-over");
+      take.onclick = () => {
+        if (inPlay() && !asked) {
+          asked = true;
+          say("A game is in play: the new version starts on the title screen, and this game is kept under " +
+              "Unfinished games. Reload now?");
+          take.textContent = "Reload now";
+          later.hidden = false;
+          state.newVersionAsked = true;
+          return;
+        }
+        worker.postMessage("take-over");
+      };
+    };
+    later.onclick = () => {
+      note.hidden = true;
+      asked = false;
     };
     let reloading = false;
     const hadController = !!navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener("controllerchange", () => {
-      if (hadController && !reloading) {
-        reloading = true;
-        location.reload();
+      if (!hadController || reloading) {
+        return;
       }
+      if (inPlay() && !asked) {
+        note.hidden = false;
+        take.textContent = "Reload to use it";
+        take.onclick = () => location.reload();
+        say("A new version of the game has taken over in another tab; this page plays on as it is until you reload.");
+        return;
+      }
+      reloading = true;
+      location.reload();
     });
-    // After the load, when the page is idle: the files it fetches never compete with the first frames.
-    const whenIdle = (f) => (window.requestIdleCallback ? requestIdleCallback(f, { timeout: 3000 }) : setTimeout(f, 500));
-    window.addEventListener("load", () => whenIdle(async () => {
+    // Once the page has loaded and the program runs (it has fetched its files): the worker's
+    // first install then finds every file the page fetched in the browser's cache.
+    const loaded = new Promise((resolve) => window.addEventListener("load", resolve));
+    Promise.all([loaded, programStarted]).then(async () => {
       try {
         const registration = await navigator.serviceWorker.register("service-worker.js");
         // A new build, fetched when this page or an earlier one asked: waiting, or still coming.
@@ -564,12 +670,15 @@ const MorvatPage = (() => {
         }
         follow(registration.installing);
         registration.addEventListener("updatefound", () => follow(registration.installing));
+        const check = () => registration.update().catch(() => {}); // offline: nothing new
+        document.addEventListener("visibilitychange", () => document.visibilityState === "visible" && check());
+        setInterval(check, 5 * 60 * 1000);
         await navigator.serviceWorker.ready;
         state.offlineReady = true;
       } catch (error) {
         console.warn(`The site is not kept for offline play: ${error && error.message}`);
       }
-    }));
+    });
   }
 
   // A link edited in the address bar opens anew.
@@ -579,7 +688,8 @@ const MorvatPage = (() => {
 
   keepSiteOffline();
 
-  return { state, problem, print, encode, decode, readLink, readBlocks, readFps, readLog, linkTo, openFile,
-           watchFiles, start, keepPictureFitted, arrange, copyPortrait, offerFullscreen, keepKeysForPicture,
+  return { state, problem, print, encode, decode, readLink, readBlocks, readFps, readLog, readReplay, linkTo, openFile,
+           watchFiles, start, keepPictureFitted, arrange, copyPortrait, offerFullscreen, refit: () => refit(),
+           keepKeysForPicture,
            pressKey, makeButtons, offerButtons };
 })();

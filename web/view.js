@@ -54,6 +54,8 @@
     { command: "end", keys: ["End"], label: "End", name: "To the end" },
     { command: "slower", keys: ["-"], label: "Slower", name: "Play slower" },
     { command: "faster", keys: ["="], label: "Faster", name: "Play faster" },
+    { command: "find-clear", keys: ["F"], label: "Find a perfect clear",
+      name: "Find a perfect clear from the position shown (F)" },
   ];
 
   // The share link and the status line follow the position on screen.
@@ -65,6 +67,7 @@
       shareLink.href = `${logLink}&at=${position}`;
       shareLink.textContent = `Link to byte ${position} of ${log.length}`;
       page.state.position = position;
+      refreshPlayOnSoon();
     }
     const line = MorvatEdge.viewStatus();
     if (line !== status.textContent) {
@@ -85,8 +88,19 @@
   page.makeButtons(viewKeys, () => pad);
   page.keepKeysForPicture();
   page.keepPictureFitted(() => [status, pad, document.getElementById("controls")]);
-  // The play-on link is made when it is wanted: it holds the log up to the position.
+  page.offerFullscreen(document.getElementById("fullscreen"));
+  // The play-on link holds the log up to the position: made anew when it is wanted, and at most
+  // twice a second while the position moves, so that it always has a target (Tab reaches it).
   const refreshPlayOn = () => (playOnLink.href = playOnLinkAt(shown));
+  let playOnDue = null;
+  function refreshPlayOnSoon() {
+    if (playOnDue === null) {
+      playOnDue = setTimeout(() => {
+        playOnDue = null;
+        refreshPlayOn();
+      }, playOnLink.hasAttribute("href") ? 500 : 0);
+    }
+  }
   playOnLink.addEventListener("pointerenter", refreshPlayOn);
   playOnLink.addEventListener("focus", refreshPlayOn);
   playOnLink.addEventListener("click", refreshPlayOn);

@@ -1,6 +1,9 @@
-// A static file server for the site on 127.0.0.1, on a free port: what any static host does.
+// A static file server for the site on 127.0.0.1, on a free port: what any static host does,
+// with the validators such a host gives (ETag, Last-Modified), so that a browser may keep and
+// revalidate what it fetched. It counts the requests for each path that it answered with the
+// file's bytes (`served`), for the test of what a first visit downloads.
 import { createServer } from "node:http";
-import { readFile } from "node:fs/promises";
+import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
@@ -8,11 +11,22 @@ const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", "
                 ".webmanifest": "application/manifest+json" };
 
 export function serveSite(root) {
+  const served = new Map();
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
+    const file = join(root, path.endsWith("/") ? `${path}index.html` : path);
     try {
-      const body = await readFile(join(root, path.endsWith("/") ? `${path}index.html` : path));
-      response.writeHead(200, { "Content-Type": types[extname(path)] || "application/octet-stream" });
+      const [body, info] = await Promise.all([readFile(file), stat(file)]);
+      const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      const headers = { "Content-Type": types[extname(path)] || "application/octet-stream", ETag: tag,
+                        "Last-Modified": info.mtime.toUTCString(), "Cache-Control": "no-cache" };
+      if (request.headers["if-none-match"] === tag) {
+        response.writeHead(304, headers);
+        response.end();
+        return;
+      }
+      served.set(path, (served.get(path) || 0) + 1);
+      response.writeHead(200, headers);
       response.end(body);
     } catch {
       response.writeHead(404);
@@ -26,7 +40,7 @@ export function serveSite(root) {
         server.close();
         server.closeAllConnections();
       };
-      resolve({ address: `http://127.0.0.1:${server.address().port}`, close });
+      resolve({ address: `http://127.0.0.1:${server.address().port}`, close, served });
     });
   });
 }
