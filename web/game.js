@@ -300,7 +300,9 @@
                        "for its end.";
     note.hidden = false;
   }
+  let replaying = false; // the frames of the game count until the replay's end (the tests')
   function replayDone() {
+    replaying = false;
     page.state.replayDone = true;
     MorvatJournal.journal.playerTakesOver();
     note.hidden = true;
@@ -335,7 +337,11 @@
   window.addEventListener("pointerdown", (e) => e.pointerType === "touch" && promptForTouch(), { capture: true });
   MorvatJournal.start();
   MorvatJournal.journal.blocks = blocks;
-  MorvatJournal.journal.onBegin = () => page.arrange("portrait");
+  MorvatJournal.journal.onBegin = () => {
+    replaying = MorvatJournal.journal.waitForPlayer;
+    page.state.framesInReplay = 0;
+    page.arrange("portrait");
+  };
   // Keys still in the program's queue when the tab goes reach the journal first.
   MorvatJournal.beforeHide = () => window.Module && window.Module.calledRun && MorvatEdge.takeWaitingKeys();
   MorvatJournal.onTabGone = showUnfinished;
@@ -351,6 +357,7 @@
     onGameOver,
     onReplayDone: replayDone,
     onFrame: () => {
+      page.state.framesInReplay += replaying ? 1 : 0;
       page.copyPortrait();
       sayStatus();
     },

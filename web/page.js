@@ -233,12 +233,21 @@ const MorvatPage = (() => {
     const side = shows(beside) && getComputedStyle(area).flexDirection === "row" ? beside : null;
     const besideWidth = side ? side.offsetWidth + 8 : 0;
     const whole = MorvatSettings.get("picture") === "whole";
-    const below = whole ? 0
-      : keepInView.filter((e) => shows(e) && e !== side).reduce((sum, e) => sum + e.offsetHeight + 6, 0);
     stage.style.marginTop = "0px";
+    // How far under the picture the last of them ends, its margin too: the same at any size of
+    // the picture, since they follow it.
+    const stageBottom = stage.getBoundingClientRect().bottom;
+    const ends = keepInView.filter((e) => shows(e) && !(side && side.contains(e)))
+      .map((e) => e.getBoundingClientRect().bottom + parseFloat(getComputedStyle(e).marginBottom) - stageBottom);
+    const below = whole ? 0 : Math.max(0, ...ends);
     const top = stage.getBoundingClientRect().top + window.scrollY;
     const slack = whole ? 0 : 4;
-    return { area, width: area.clientWidth - besideWidth, height: Math.max(120, window.innerHeight - top - below - slack) };
+    // The width of the picture's area and of the page's margins beside it (the picture may take
+    // them), less what is beside it; the page always keeps its scroll bar's place, so that a
+    // picture that makes the page scroll never makes itself smaller.
+    const margin = parseFloat(getComputedStyle(document.body).paddingLeft);
+    const width = area.clientWidth + 2 * margin - besideWidth;
+    return { area, margin, width, height: Math.max(120, window.innerHeight - top - below - slack) };
   }
 
   // The whole picture, crisp, in its own proportions to the device pixel.
@@ -296,7 +305,8 @@ const MorvatPage = (() => {
     canvas.classList.toggle("scaled", !portraitShown && width < canvas.width);
     // Centred in the room, on a whole device pixel.
     const areaLeft = room.area.getBoundingClientRect().left + window.scrollX;
-    const left = Math.round((areaLeft + Math.max(0, room.width - width) / 2) * ratio) / ratio - areaLeft;
+    const roomLeft = areaLeft - room.margin;
+    const left = Math.round((roomLeft + Math.max(0, room.width - width) / 2) * ratio) / ratio - areaLeft;
     stage.style.marginLeft = `${left}px`;
     const stageTop = stage.getBoundingClientRect().top + window.scrollY;
     stage.style.marginTop = `${(Math.ceil(stageTop * ratio) - stageTop * ratio) / ratio}px`;
@@ -345,6 +355,7 @@ const MorvatPage = (() => {
     const watched = new ResizeObserver(fit);
     // The stage too: a new arrangement changes what is above the elements below it.
     for (const element of [document.querySelector("header"), document.getElementById("problems"),
+                           document.getElementById("new-version"), document.getElementById("replay-note"),
                            document.getElementById("stage"), ...keepInView()]) {
       if (element) {
         watched.observe(element);
@@ -617,6 +628,7 @@ const MorvatPage = (() => {
     const say = (text) => (document.getElementById("new-version-text").textContent = text);
     const inPlay = () => !!(state.inPlay && state.inPlay());
     let asked = false;
+    let taking = false; // the player took the new build: its take-over reloads this page
     const offerNewVersion = (worker) => {
       note.hidden = false;
       state.newVersion = true;
@@ -630,6 +642,7 @@ const MorvatPage = (() => {
           state.newVersionAsked = true;
           return;
         }
+        taking = true;
         worker.postMessage("take-over");
       };
     };
@@ -640,8 +653,8 @@ const MorvatPage = (() => {
     let reloading = false;
     const hadController = !!navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener("controllerchange", () => {
-      if (!hadController || reloading) {
-        return;
+      if (reloading || (!hadController && !taking)) {
+        return; // the first visit's worker taking charge of the page
       }
       if (inPlay() && !asked) {
         note.hidden = false;
