@@ -546,6 +546,11 @@ const MorvatPage = (() => {
 
   // ------------------------------------------------------------ the program
 
+  // The picture as the program has just drawn it, as a PNG data URL, after the next frame (for
+  // the tests of an engine whose screenshots may catch a canvas half drawn).
+  const snapshotsWanted = [];
+  state.snapshot = () => new Promise((resolve) => snapshotsWanted.push(resolve));
+
   let programRuns = () => {};
   const programStarted = new Promise((resolve) => (programRuns = resolve));
 
@@ -597,6 +602,9 @@ const MorvatPage = (() => {
           }
           if (state.frameWorkMs) {
             state.frameWorkMs.push(workMs);
+          }
+          for (const resolve of snapshotsWanted.splice(0)) {
+            resolve(canvas.toDataURL("image/png"));
           }
           if (frameHook) {
             frameHook(workMs);

@@ -10,6 +10,7 @@
 //
 // MORVAT_AXE names axe-core's axe.min.js (tools/web-test.sh installs the pinned version).
 import { Browser } from "./cdp.mjs";
+import { FirefoxBrowser, WebKitBrowser } from "./webdriver.mjs";
 import { readPng, differences } from "./png.mjs";
 import { serveSite } from "./serve.mjs";
 import { execFileSync } from "node:child_process";
@@ -124,11 +125,21 @@ async function endGame(page) {
 
 // ------------------------------------------------------------ the tests
 
-const tests = [];
-const test = (name, body) => tests.push({ name, body });
+// The engines: Chromium over the DevTools protocol (cdp.mjs) for every test; Firefox and WebKit
+// over WebDriver (webdriver.mjs) for the core ones (core below). MORVAT_BROWSERS picks some.
+const engines = { chromium: Browser, firefox: FirefoxBrowser, webkit: WebKitBrowser };
+const chosenEngines = (process.env.MORVAT_BROWSERS || "chromium,firefox,webkit").split(",").filter(Boolean);
+const launch = (engine) => engines[engine].launch();
+const core = ["chromium", "firefox", "webkit"];
 
-test("recorded games replay from a link, show the checker's pixels and give back their log", async (site) => {
-  const browser = await Browser.launch();
+// A test the engine cannot run in part: said, and the rest of it runs.
+class Skip extends Error {}
+
+const tests = [];
+const test = (name, body, testEngines = ["chromium"]) => tests.push({ name, body, testEngines });
+
+test("recorded games replay from a link, show the checker's pixels and give back their log", async (site, engine) => {
+  const browser = await launch(engine);
   try {
     for (const game of recordedGames()) {
       const page = await browser.open(`${site}/${link("index.html", game)}`);
@@ -148,9 +159,9 @@ test("recorded games replay from a link, show the checker's pixels and give back
   } finally {
     await browser.close();
   }
-});
+}, core);
 
-test("keys on the page give the log the desktop gives", async (site) => {
+test("keys on the page give the log the desktop gives", async (site, engine) => {
   const keys = ["d", "d", "ArrowRight", "x", "z", "a", "ArrowLeft", "c", "w", "ArrowUp", "[", "]", "1", "q", "e",
                 ...Array(22).fill("s"), "c", "x", "ArrowLeft", "ArrowLeft", "ArrowLeft", ...Array(20).fill("ArrowDown")];
   const commands = { d: "D", ArrowRight: "D", a: "A", ArrowLeft: "A", w: "W", ArrowUp: "W", s: "S", ArrowDown: "S",
@@ -159,7 +170,7 @@ test("keys on the page give the log the desktop gives", async (site) => {
   const pressed = join(scratch, "pressed.txt"), expected = join(scratch, "expected.txt");
   writeFileSync(pressed, keys.map((k) => commands[k] || "").join(""));
   replay(["-o", expected, pressed]);
-  const browser = await Browser.launch();
+  const browser = await launch(engine);
   try {
     const page = await browser.open(`${site}/index.html`);
     await startGame(page);
@@ -168,19 +179,21 @@ test("keys on the page give the log the desktop gives", async (site) => {
     }
     await page.key("Escape");
     await page.waitFor("morvatState.over", 30000, "Esc to end the game");
+    sameBytes(await linkedBytes(page, "#download-log"), readFileSync(expected), "the log of the keys");
+    await expectNoErrors(page);
     // 1:1 pixels in a window wide enough, scaled down crisp in a narrow one.
     const shownWidth = `document.getElementById("canvas").getBoundingClientRect().width`;
     check(await page.eval(shownWidth) === 1280, "the canvas is not shown at 1:1");
-    await page.send("Emulation.setDeviceMetricsOverride", { width: 700, height: 900, deviceScaleFactor: 1, mobile: false });
-    await page.waitFor(`${shownWidth} <= 700`, 10000, "the canvas scaled down in a narrow window");
     check(await page.eval(`getComputedStyle(document.getElementById("canvas")).imageRendering`) === "pixelated",
-          "the scaled canvas is not drawn crisp");
-    sameBytes(await linkedBytes(page, "#download-log"), readFileSync(expected), "the log of the keys");
-    await expectNoErrors(page);
+          "the canvas is not drawn crisp");
+    if (engine === "chromium") {
+      await page.send("Emulation.setDeviceMetricsOverride", { width: 700, height: 900, deviceScaleFactor: 1, mobile: false });
+      await page.waitFor(`${shownWidth} <= 700`, 10000, "the canvas scaled down in a narrow window");
+    }
   } finally {
     await browser.close();
   }
-});
+}, core);
 
 // What the game records for these commands (characters of the move log), by the rules.
 function logOfCommands(commands, name) {
@@ -202,8 +215,8 @@ function desktopKeys(text, name) {
     encoding: "utf8", env: { ...process.env, XDG_CONFIG_HOME: config }, stdio: ["ignore", "pipe", "pipe"] });
 }
 
-test("the Keys dialog gives a command the key pressed, refuses one given twice, keeps, exports, imports, resets", async (site) => {
-  const browser = await Browser.launch();
+test("the Keys dialog gives a command the key pressed, refuses one given twice, keeps, exports, imports, resets", async (site, engine) => {
+  const browser = await launch(engine);
   try {
     const page = await browser.open(`${site}/index.html`);
     const programKeys = () => page.eval("MorvatEdge.keysText()");
@@ -309,7 +322,7 @@ test("the Keys dialog gives a command the key pressed, refuses one given twice, 
     await page.eval(`document.getElementById("new-game").click()`);
     await page.key("Enter");
     await page.waitFor(`morvatState.lines.slice(${lines}).some((l) => l.startsWith('block_size=='))`, 30000, "a new game");
-    await page.eval(`for (const c of "CA") document.querySelector('#pad button[data-command="' + c + '"]').click()`);
+    await page.eval(`[..."CA"].forEach((c) => document.querySelector('#pad button[data-command="' + c + '"]').click())`);
     sameBytes(await logOfGame(page), logOfCommands("CA", "pad-only"), "the log of hold's button on pad:y");
     await page.click("#keys-open");
     await page.waitFor(`document.getElementById("keys-dialog").open`, 10000, "the Keys dialog once more");
@@ -337,7 +350,7 @@ test("the Keys dialog gives a command the key pressed, refuses one given twice, 
   } finally {
     await browser.close();
   }
-});
+}, core);
 
 // A "standard" gamepad of the Gamepad API, put in the page before its scripts: no pad at first;
 // testPad.connect() plugs it in (getGamepads has it, and gamepadconnected fires), and
@@ -415,13 +428,13 @@ test("a standard gamepad begins, moves, turns and holds as the keys do, and the 
   }
 });
 
-test("the viewer opens at at=N, goes by locks, and its share link opens the same position", async (site) => {
+test("the viewer opens at at=N, goes by locks, and its share link opens the same position", async (site, engine) => {
   const game = recordedGames().find((g) => g.name === "default_seed9_generated");
   const locks = lockPositions(game);
   const start = 250;
   const next = locks.find((p) => p > start);
   const previous = locks.filter((p) => p < next).pop();
-  const browser = await Browser.launch();
+  const browser = await launch(engine);
   try {
     const page = await browser.open(`${site}/${link("view.html", game, `&at=${start}`)}`);
     await page.waitFor(`morvatState.ready && morvatState.position === ${start}`, 60000, `position ${start}`);
@@ -447,7 +460,7 @@ test("the viewer opens at at=N, goes by locks, and its share link opens the same
   } finally {
     await browser.close();
   }
-});
+}, core);
 
 test("B in the viewer opens the game's page with the log up to the position, and says so", async (site) => {
   const game = recordedGames().find((g) => g.name === "default_seed9_generated");
@@ -1110,15 +1123,18 @@ test("nothing lost: a reload right after 3 commands, and a tab closed while anot
   }
 });
 
-test("after one visit the game and the viewer play offline; a new build is offered, then taken", async () => {
+test("after one visit the game and the viewer play offline; a new build is offered, then taken", async (_, engine) => {
   // A copy of the site, so that a new build can be made of it.
   const copy = mkdtempSync(join(tmpdir(), "morvat-site-"));
   cpSync(siteDir, copy, { recursive: true });
   const server = await serveSite(copy);
   const site = server.address;
-  const browser = await Browser.launch();
+  const browser = await launch(engine);
   try {
     const first = await browser.open(`${site}/index.html`);
+    if (!(await first.eval("!!navigator.serviceWorker"))) {
+      throw new Skip("this browser gives the page no service worker: no offline play");
+    }
     await first.waitFor("morvatState.offlineReady && navigator.serviceWorker.controller", 60000, "the site kept");
     const manifest = await first.eval(`fetch("manifest.webmanifest").then((r) => r.json())`);
     check(manifest.display === "standalone" && manifest.icons.some((i) => i.purpose === "maskable") &&
@@ -1127,6 +1143,30 @@ test("after one visit the game and the viewer play offline; a new build is offer
     const cacheNames = () => first.eval("caches.keys()");
     const before = await cacheNames();
     check(before.length === 1 && /^morvat-quob-[0-9a-f]{16}$/.test(before[0]), `caches: ${before}`);
+    // Offline: the server gone (and for Chromium the network off too).
+    const offline = async () => {
+      if (engine === "chromium") {
+        await first.send("Network.enable");
+        await first.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1,
+                                                               uploadThroughput: -1 });
+      }
+      server.close();
+    };
+    if (engine !== "chromium") {
+      await offline();
+      await first.reload();
+      await startGame(first);
+      for (const key of ["d", "s"]) {
+        await first.key(key);
+      }
+      sameBytes(await logOfGame(first), Buffer.from("DS"), "the log played offline");
+      await first.goto(`${site}/view.html#log=U1NT&at=1`);
+      await first.waitFor("morvatState.ready && morvatState.position === 1", 60000, "the viewer offline");
+      await first.key("End");
+      await first.waitFor("morvatState.position === 3", 30000, "End in the viewer offline");
+      await expectNoErrors(first);
+      throw new Skip("a new build's offer is tested in Chromium only (its reload is followed by the DevTools protocol)");
+    }
     // A new build: the page says so, and its button brings it in, in a cache of its own.
     const worker = join(copy, "service-worker.js");
     writeFileSync(worker, readFileSync(worker, "utf8").replace(/const siteHash = "[0-9a-f]+"/, 'const siteHash = "00000000000000aa"'));
@@ -1139,10 +1179,7 @@ test("after one visit the game and the viewer play offline; a new build is offer
     await first.waitFor("morvatState.offlineReady", 60000, "the new build in charge");
     const after = await cacheNames();
     check(after.length === 1 && after[0] === "morvat-quob-00000000000000aa", `caches after the update: ${after}`);
-    // Offline: the network is off, and the server gone.
-    await first.send("Network.enable");
-    await first.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-    server.close();
+    await offline();
     await first.reload();
     await startGame(first);
     for (const key of ["d", "s"]) {
@@ -1160,7 +1197,7 @@ test("after one visit the game and the viewer play offline; a new build is offer
     await browser.close();
     rmSync(copy, { recursive: true, force: true });
   }
-});
+}, core);
 
 // The browser's own messages (Log.entryAdded: an AudioContext refused, a deprecation) as
 // "level: text", from now on.
@@ -1267,7 +1304,7 @@ test("the viewer's page is heard while it plays, from the first key", async (sit
 
 // axe-core's violations on the page as it is now, as "rule (impact): targets".
 async function axeViolations(page) {
-  await page.eval(readFileSync(axeScript, "utf8"));
+  await page.eval(`(0, eval)(${JSON.stringify(readFileSync(axeScript, "utf8"))}) && 1`);
   const violations = await page.eval(`axe.run(document, { resultTypes: ["violations"] }).then((r) =>
     r.violations.map((v) => v.id + " (" + v.impact + "): " + v.nodes.map((n) => n.target.join(" ")).join(", ")))`);
   return violations;
@@ -1299,22 +1336,30 @@ test("axe-core finds no violation on the game (title, playing, ended) nor on the
 // ------------------------------------------------------------ running them
 
 const server = await serveSite(siteDir);
-let failed = 0;
+let failed = 0, passed = 0, skipped = 0;
 const chosen = tests.filter((t) => !only || t.name.includes(only));
-for (const { name, body } of chosen) {
-  const started = Date.now();
-  Browser.launched = [];
-  try {
-    await body(server.address);
-    console.log(`ok - ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  } catch (error) {
-    failed++;
-    console.log(`not ok - ${name}\n  ${error.stack || error}`);
-    // What chromium said, but for its complaints of a machine without D-Bus.
-    for (const { stderr } of Browser.launched) {
-      const said = stderr.split("\n").filter((line) => line.trim() && !line.includes("dbus/"));
-      if (said.length > 0) {
-        console.log(`  chromium said:\n    ${said.join("\n    ")}`);
+for (const { name, body, testEngines } of chosen) {
+  for (const engine of testEngines.filter((e) => chosenEngines.includes(e))) {
+    const started = Date.now();
+    const launched = engine === "chromium" ? (Browser.launched = []) : [];
+    try {
+      await body(server.address, engine);
+      passed++;
+      console.log(`ok - ${name} [${engine}] (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (error) {
+      if (error instanceof Skip) {
+        skipped++;
+        console.log(`ok - ${name} [${engine}] # SKIP the rest: ${error.message}`);
+        continue;
+      }
+      failed++;
+      console.log(`not ok - ${name} [${engine}]\n  ${error.stack || error}`);
+      // What chromium said, but for its complaints of a machine without D-Bus.
+      for (const { stderr } of launched) {
+        const said = stderr.split("\n").filter((line) => line.trim() && !line.includes("dbus/"));
+        if (said.length > 0) {
+          console.log(`  chromium said:\n    ${said.join("\n    ")}`);
+        }
       }
     }
   }
@@ -1322,5 +1367,5 @@ for (const { name, body } of chosen) {
 server.close();
 rmSync(scratch, { recursive: true, force: true });
 // The closing line in the form test runners end with.
-console.log(`browser: ${chosen.length - failed} passed, ${failed} failed`);
+console.log(`browser: ${passed} passed, ${failed} failed, ${skipped} skipped`);
 process.exit(failed ? 1 : 0);
