@@ -35,8 +35,8 @@ std::vector<SDL_Event> waiting_presses;
 void hold_presses()
 {
     SDL_PumpEvents();
-    for (const auto [first, last] : {std::pair{SDL_KEYDOWN, SDL_KEYUP},
-                                     std::pair{SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}}) {
+    for (const auto [first, last] :
+         {std::pair{SDL_KEYDOWN, SDL_KEYUP}, std::pair{SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}}) {
         SDL_Event held;
         while (SDL_PeepEvents(&held, 1, SDL_GETEVENT, first, last) == 1) {
             waiting_presses.push_back(held);
