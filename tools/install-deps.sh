@@ -19,7 +19,7 @@ if [ "${1:-play}" = test ]; then
   packages+=(dpkg-dev lintian desktop-file-utils appstream man-db bsdextrautils file netpbm openbox)
   # The web site (tools/web.sh) and its tests in the three browser engines: Chromium headless,
   # Firefox ESR and WebKitGTK's MiniBrowser (through its WebDriver) each in an X server of its own.
-  packages+=(emscripten nodejs chromium firefox-esr webkit2gtk-driver)
+  packages+=(emscripten nodejs node-terser chromium firefox-esr webkit2gtk-driver)
 fi
 install_packages "${packages[@]}"
 if [ "${1:-play}" = test ]; then

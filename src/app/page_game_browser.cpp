@@ -35,7 +35,7 @@ std::vector<SDL_Event> waiting_presses;
 void hold_presses()
 {
     SDL_PumpEvents();
-    for (const auto [first, last] :
+    for (const auto& [first, last] :
          {std::pair{SDL_KEYDOWN, SDL_KEYUP}, std::pair{SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}}) {
         SDL_Event held;
         while (SDL_PeepEvents(&held, 1, SDL_GETEVENT, first, last) == 1) {
