@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes docs/browser.png from the real game page in Debian's headless chromium: a recorded game
-# replayed from its link, then ended, with the page's links under the picture.
+# Makes docs/browser.png from the real game page in Debian's headless chromium, as a phone held
+# upright shows it: a recorded game replayed from its link, and a move down tapped after it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib.sh

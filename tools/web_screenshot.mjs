@@ -1,5 +1,7 @@
-// Takes docs/browser.png: the game's page in headless chromium, after replaying a recorded game
-// from its link, and the game's end with its links.
+// Takes docs/browser.png: the game's page on a phone held upright (390 x 844 CSS pixels at a
+// pixel ratio of 2, touch), in headless chromium, after replaying a recorded game from its link
+// and one tap of the drop button's neighbour, the move down: the playfield across the screen,
+// the panel's figures and the last command below it, the buttons under them.
 //
 //   node tools/web_screenshot.mjs SITE_DIR LOG BLOCKS OUT
 import { Browser } from "../tests/web/cdp.mjs";
@@ -11,17 +13,21 @@ const log = readFileSync(logFile);
 const server = await serveSite(siteDir);
 const browser = await Browser.launch();
 try {
-  const page = await browser.open(`${server.address}/index.html#log=${log.toString("base64url")}` +
-                                  (blocks ? `&blocks=${blocks}` : ""));
+  const page = await browser.open("about:blank");
+  await page.emulate({ width: 390, height: 844, ratio: 2, touch: true });
+  await page.goto(`${server.address}/index.html#log=${log.toString("base64url")}` + (blocks ? `&blocks=${blocks}` : ""));
   await page.waitFor("morvatState.ready", 60000, "the game");
-  await page.key("Enter");
-  await page.waitForLine("End of file reached.", 120000);
-  await page.eval(`document.getElementById("end-game").click()`);
-  await page.waitFor("morvatState.over", 30000, "the game's end");
-  const height = await page.eval("Math.ceil(document.documentElement.scrollHeight)");
-  const { data } = await page.send("Page.captureScreenshot",
-                                   { format: "png", captureBeyondViewport: true,
-                                     clip: { x: 0, y: 0, width: 1300, height: Math.min(height, 1100), scale: 1 } });
+  const tap = async (selector) => {
+    const { x, y } = await page.centre(selector);
+    await page.tap(x, y);
+  };
+  await tap("#canvas");
+  await page.waitFor("morvatState.replayDone && morvatState.portrait", 60000, "the replay");
+  await tap('#pad button[data-command="S"]');
+  await page.waitFor(`MorvatEdge.gameFigures().commands === ${log.length + 1}`, 10000, "the move down");
+  await page.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
+  await page.eval("scrollTo(0, 0)");
+  const { data } = await page.send("Page.captureScreenshot", { format: "png" });
   writeFileSync(out, Buffer.from(data, "base64"));
   console.log(`wrote ${out}`);
 } finally {

@@ -1010,6 +1010,9 @@ test("the first visit downloads every file once; a new build waits for the playe
   try {
     const page = await browser.open(`${site}/index.html`);
     await page.waitFor("morvatState.offlineReady && navigator.serviceWorker.controller", 60000, "the site kept");
+    // The program started in at most 32 MiB of memory (a phone may refuse more).
+    const memory = await page.eval("Module.HEAP8.buffer.byteLength");
+    check(memory <= 32 * 1024 * 1024, `the program's memory at start is ${memory} bytes`);
     const cached = await page.eval(`caches.keys().then((k) => caches.open(k[0])).then((c) => c.keys())
       .then((r) => r.map((q) => new URL(q.url).pathname))`);
     const twice = [...server.served].filter(([, count]) => count > 1);
