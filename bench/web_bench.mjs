@@ -87,6 +87,12 @@ function printReport(page, preset, report) {
               `${audit(report, "largest-contentful-paint").displayValue}, TBT ` +
               `${audit(report, "total-blocking-time").displayValue}, CLS ` +
               `${audit(report, "cumulative-layout-shift").displayValue}, TTI ${audit(report, "interactive").displayValue}`);
+  // What the largest paint was, and when its phases came.
+  const largest = audit(report, "largest-contentful-paint-element").details;
+  const element = largest && largest.items && largest.items[0] && largest.items[0].items && largest.items[0].items[0];
+  if (element && element.node) {
+    console.log(`  largest paint: ${element.node.nodeLabel || ""} (${element.node.snippet || ""})`.slice(0, 200));
+  }
   const below = ["accessibility", "best-practices", "seo"].flatMap(failed);
   if (below.length > 0) {
     console.log(`  audits that cost points: ${below.join(", ")}`);

@@ -49,7 +49,7 @@ set(MORVAT_WEB_LINK_OPTIONS
   "SHELL:-s INITIAL_MEMORY=33554432"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s ENVIRONMENT=web"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString','HEAP16']"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString','HEAP16','callMain']"
   "SHELL:-s MINIFY_HTML=0")
 
 # One program for both pages: the game, and the viewer when its first argument is "-view".

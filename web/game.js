@@ -59,7 +59,7 @@
 
   // The game's own view of itself (MorvatEdge.gameFigures): the screen, the replay, the panel's
   // figures; before the program runs, the title screen.
-  const figures = () => (window.Module && window.Module.calledRun ? MorvatEdge.gameFigures()
+  const figures = () => (MorvatPage.running() ? MorvatEdge.gameFigures()
     : { screen: "title", replaying: false, score: 0, lines: 0, commands: 0, locks: 0 });
 
   // The drop button: the moves down that lock the block in play, each a press of down's first
@@ -93,7 +93,13 @@
   // Makes the buttons and the key hint anew from a list of commands (after a change of the keys,
   // too). The hint's text is only replaced when it changes: the largest text of the page, it is
   // its first meaningful paint, and a new one would be painted again.
+  let followed = "";
   function followKeys(table) {
+    const seen = JSON.stringify(table);
+    if (seen === followed) {
+      return; // the program's list is the first paint's (the game's own keys): nothing to make anew
+    }
+    followed = seen;
     placed = [...table].sort((a, b) => a.place - b.place);
     const buttons = placed.filter((row) => row.button !== "none").map((row) => (
       { command: row.character || row.command, keys: row.keys, pads: row.pads, label: row.label,
@@ -234,7 +240,7 @@
   const spoken = document.getElementById("game-status");
   let lastSaid = 0;
   function sayStatus() {
-    if (!window.Module.calledRun || performance.now() - lastSaid < 500) {
+    if (!MorvatPage.running() || performance.now() - lastSaid < 500) {
       return;
     }
     const status = MorvatEdge.gameStatus();
@@ -333,7 +339,7 @@
     window.addEventListener(type, (e) => e.target === canvas && e.stopPropagation(), { capture: true, passive: true });
   }
   // With touch the title says to tap the picture: a touch screen, or the first finger on the page.
-  const promptForTouch = () => window.Module && window.Module.calledRun && MorvatEdge.useTouchPrompt(true);
+  const promptForTouch = () => MorvatPage.running() && MorvatEdge.useTouchPrompt(true);
   window.addEventListener("pointerdown", (e) => e.pointerType === "touch" && promptForTouch(), { capture: true });
   MorvatJournal.start();
   MorvatJournal.journal.blocks = blocks;
@@ -343,7 +349,7 @@
     page.arrange("portrait");
   };
   // Keys still in the program's queue when the tab goes reach the journal first.
-  MorvatJournal.beforeHide = () => window.Module && window.Module.calledRun && MorvatEdge.takeWaitingKeys();
+  MorvatJournal.beforeHide = () => MorvatPage.running() && MorvatEdge.takeWaitingKeys();
   MorvatJournal.onTabGone = showUnfinished;
   showUnfinished();
   document.getElementById("end-game").onclick = () => window.Module && MorvatEdge.endGame();

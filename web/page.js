@@ -10,6 +10,8 @@ const MorvatPage = (() => {
 
   // ------------------------------------------------------------ the page's own state, for tests
   const state = (window.morvatState = { problems: [], lines: [], ready: false, frames: 0, presses: 0 });
+  // Whether the program's main() has run: the edge's functions may be called.
+  const running = () => state.running === true;
 
   // ------------------------------------------------------------ messages
 
@@ -245,7 +247,7 @@ const MorvatPage = (() => {
     // The width of the picture's area and of the page's margins beside it (the picture may take
     // them), less what is beside it; the page always keeps its scroll bar's place, so that a
     // picture that makes the page scroll never makes itself smaller.
-    const margin = parseFloat(getComputedStyle(document.body).paddingLeft);
+    const margin = whole ? parseFloat(getComputedStyle(document.body).paddingLeft) : 0;
     const width = area.clientWidth + 2 * margin - besideWidth;
     return { area, margin, width, height: Math.max(120, window.innerHeight - top - below - slack) };
   }
@@ -457,7 +459,7 @@ const MorvatPage = (() => {
   // in the program: a tap is the key's press and release, taken by the next frame like the
   // keyboard's.
   function pressKey(key) {
-    if (window.Module && window.Module.calledRun) {
+    if (running()) {
       MorvatEdge.pressKey(key);
     }
   }
@@ -611,12 +613,32 @@ const MorvatPage = (() => {
           }
         },
       },
-      { ...hooks, postRun: [checkWebGL, ...(hooks.postRun || []), () => programRuns()] },
+      // The program's main() runs in a task of its own, after the one that made the program (a
+      // phone's processor is busy for a while with each), and the page's work once it runs in a
+      // third: no long task for the page's first seconds.
+      {
+        ...hooks,
+        noInitialRun: true,
+        postRun: [() => setTimeout(() => {
+          window.Module.callMain(args);
+          state.running = true;
+          setTimeout(() => {
+            for (const after of [checkWebGL, ...(hooks.postRun || []), () => programRuns()]) {
+              after();
+            }
+          }, 0);
+        }, 0)],
+      },
     );
-    const tag = document.createElement("script");
-    tag.src = script;
-    tag.onerror = () => problem(`${script} could not be loaded.`);
-    document.body.appendChild(tag);
+    // After the page's first paint: what it says is on the screen before the program's download
+    // (morvat.js, then its morvat.wasm) takes the network.
+    const load = () => {
+      const tag = document.createElement("script");
+      tag.src = script;
+      tag.onerror = () => problem(`${script} could not be loaded.`);
+      document.body.appendChild(tag);
+    };
+    requestAnimationFrame(() => setTimeout(load, 0));
   }
 
   // ------------------------------------------------------------ the site kept for offline play
@@ -709,7 +731,7 @@ const MorvatPage = (() => {
 
   keepSiteOffline();
 
-  return { state, problem, print, encode, decode, readLink, readBlocks, readFps, readLog, readReplay, linkTo, openFile,
+  return { state, running, problem, print, encode, decode, readLink, readBlocks, readFps, readLog, readReplay, linkTo, openFile,
            watchFiles, start, keepPictureFitted, arrange, copyPortrait, offerFullscreen, refit: () => refit(),
            keepKeysForPicture,
            pressKey, makeButtons, offerButtons };

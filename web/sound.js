@@ -19,7 +19,7 @@ const MorvatSound = (() => {
 
   const mute = document.getElementById("mute");
   const volume = document.getElementById("volume");
-  const running = () => window.Module && window.Module.calledRun;
+  const running = () => MorvatPage.running();
   let gesture = false; // the player has pressed, tapped or clicked
   let started = false; // the program's sound device is open
 

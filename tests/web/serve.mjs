@@ -1,10 +1,11 @@
 // A static file server for the site on 127.0.0.1, on a free port: what any static host does,
 // with the validators such a host gives (ETag, Last-Modified), so that a browser may keep and
-// revalidate what it fetched. It counts the requests for each path that it answered with the
+// revalidate what it fetched, and gzip where the browser takes it. It counts the requests for each path that it answered with the
 // file's bytes (`served`), for the test of what a first visit downloads.
 import { createServer } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
+import { gzipSync } from "node:zlib";
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
                 ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml",
@@ -26,6 +27,12 @@ export function serveSite(root) {
         return;
       }
       served.set(path, (served.get(path) || 0) + 1);
+      // Compressed for a browser that takes it, as static hosts do (the figures' transfers).
+      if (/\bgzip\b/.test(request.headers["accept-encoding"] || "") && !/[.]png$/.test(path)) {
+        response.writeHead(200, { ...headers, "Content-Encoding": "gzip", Vary: "Accept-Encoding" });
+        response.end(gzipSync(body));
+        return;
+      }
       response.writeHead(200, headers);
       response.end(body);
     } catch {
