@@ -1,7 +1,7 @@
 // A static file server for the site on 127.0.0.1, on a free port: what any static host does,
 // with the validators such a host gives (ETag, Last-Modified), so that a browser may keep and
 // revalidate what it fetched, and gzip where the browser takes it. It counts the requests for each path that it answered with the
-// file's bytes (`served`), for the test of what a first visit downloads.
+// file's bytes (`served`) and the bytes it sent (`sent`), for what a first visit downloads.
 import { createServer } from "node:http";
 import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
@@ -13,6 +13,7 @@ const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", "
 
 export function serveSite(root) {
   const served = new Map();
+  const sent = { bytes: 0 }; // the bytes of the answers' bodies, as sent (gzipped or not)
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
     const file = join(root, path.endsWith("/") ? `${path}index.html` : path);
@@ -29,10 +30,13 @@ export function serveSite(root) {
       served.set(path, (served.get(path) || 0) + 1);
       // Compressed for a browser that takes it, as static hosts do (the figures' transfers).
       if (/\bgzip\b/.test(request.headers["accept-encoding"] || "") && !/[.]png$/.test(path)) {
+        const packed = gzipSync(body);
+        sent.bytes += packed.length;
         response.writeHead(200, { ...headers, "Content-Encoding": "gzip", Vary: "Accept-Encoding" });
-        response.end(gzipSync(body));
+        response.end(packed);
         return;
       }
+      sent.bytes += body.length;
       response.writeHead(200, headers);
       response.end(body);
     } catch {
@@ -47,7 +51,7 @@ export function serveSite(root) {
         server.close();
         server.closeAllConnections();
       };
-      resolve({ address: `http://127.0.0.1:${server.address().port}`, close, served });
+      resolve({ address: `http://127.0.0.1:${server.address().port}`, close, served, sent });
     });
   });
 }
