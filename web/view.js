@@ -111,7 +111,14 @@
     shown = -1;
   }
 
+  // Upright, the game's parts one above the other, as on the game's page; the bar's track is
+  // the buttons' and the status line's there.
+  page.arrange("portrait");
+  document.getElementById("portrait").addEventListener("pointerdown", () => {
+    document.getElementById("canvas").focus({ preventScroll: true });
+  });
   page.start("morvat.js", ["-view", ...args], [["game.log", log]], {
+    onFrame: page.copyPortrait,
     postRun: [MorvatSound.ready, started],
     onSound: MorvatSound.heard,
     onPlayOn: (position) => (location.href = playOnLinkAt(position)),

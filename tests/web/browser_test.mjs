@@ -791,6 +791,8 @@ test("the picture and the controls stay in view in any window; the wheel scrolls
       if (size.width === 844) {
         const pad = seen.shown.find(([s]) => s === "#pad-main")[1];
         check(pad.left >= seen.canvas.right, `${what}: the buttons are not beside the picture`);
+        // The key hint beside them, in view.
+        checkInView(`the key hint at ${what}`, await layout(game, ["#key-hint"]));
       }
       const viewer = await browser.open("about:blank");
       await viewer.emulate(size);
