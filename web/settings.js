@@ -23,12 +23,14 @@ const MorvatSettings = (() => {
   };
 
   const values = {};
-  let kept = {};
-  try {
-    kept = JSON.parse(localStorage.getItem(storageKey)) || {};
-  } catch {
-    kept = {}; // no storage, or nothing good kept
-  }
+  const readKept = () => {
+    try {
+      return JSON.parse(localStorage.getItem(storageKey)) || {};
+    } catch {
+      return {}; // no storage, or nothing good kept
+    }
+  };
+  const kept = readKept();
   for (const [name, [fallback, allowed]] of Object.entries(table)) {
     values[name] = allowed.includes(kept[name]) ? kept[name] : fallback;
   }

@@ -321,7 +321,7 @@ export class WebKitBrowser {
         break;
       } catch (error) {
         if (tries > 200) {
-          throw new Error(`WebKitWebDriver did not answer: ${browser.stderr} ${error.message}`);
+          throw new Error(`WebKitWebDriver did not answer: ${browser.stderr} ${error.message}`, { cause: error });
         }
         await tick(100);
       }
