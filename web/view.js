@@ -117,8 +117,18 @@
   document.getElementById("portrait").addEventListener("pointerdown", () => {
     document.getElementById("canvas").focus({ preventScroll: true });
   });
+  // The parts show the position, nothing else of the frame: copied when it has moved (or a
+  // branch has opened), not every frame.
+  let copied = null;
+  const copyWhenMoved = () => {
+    const at = `${MorvatEdge.viewPosition()} ${log.length}`;
+    if (at !== copied) {
+      copied = at;
+      page.copyPortrait();
+    }
+  };
   page.start("morvat.js", ["-view", ...args], [["game.log", log]], {
-    onFrame: page.copyPortrait,
+    onFrame: copyWhenMoved,
     postRun: [MorvatSound.ready, started],
     onSound: MorvatSound.heard,
     onPlayOn: (position) => (location.href = playOnLinkAt(position)),
