@@ -25,9 +25,11 @@ find_program(MORVAT_NODE node REQUIRED)
 set(MORVAT_MINIFY ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${MORVAT_NODE}
     ${PROJECT_SOURCE_DIR}/tools/web_minify.cjs)
 
-# The viewer's layers and the page's program are built for size (the rules, the drawing and the
-# shell with the release build's flags); the site is downloaded before the first frame.
-foreach(sized_library morvat_search morvat_log_index morvat_last_lock_cost morvat_studio morvat_viewer)
+# The page's program is built for size, every layer but the rules (morvat_core, with the release
+# build's flags: the coach's search and the viewer's replays run them in a frame); the site is
+# downloaded before the first frame, and the coach's layers took it past its 320 KB gzipped.
+foreach(sized_library morvat_common morvat_draw morvat_sound morvat_platform morvat_controls morvat_shell
+                      morvat_search morvat_coach morvat_log_index morvat_last_lock_cost morvat_studio morvat_viewer)
   target_compile_options(${sized_library} PRIVATE -Os)
 endforeach()
 set_source_files_properties(src/platform/browser_frames.cpp PROPERTIES COMPILE_OPTIONS -Os)
