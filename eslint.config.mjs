@@ -11,6 +11,8 @@ const pageModules = {
   MorvatKeys: "readonly",
   MorvatSound: "readonly",
   MorvatCommands: "readonly",
+  MorvatSettings: "readonly",
+  MorvatCoach: "readonly",
 };
 
 export default [
