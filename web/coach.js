@@ -93,7 +93,8 @@ const MorvatCoach = (() => {
       return;
     }
     const share = figures.locks > 0 ? Math.round((figures.atFewest * 100) / figures.locks) : 0;
-    const parts = [`How it went: ${figures.locks} locks, ${figures.commands} commands, ${figures.extra} extra` +
+    const counted = (count, thing) => `${count} ${thing}${count === 1 ? "" : "s"}`;
+    const parts = [`How it went: ${counted(figures.locks, "lock")}, ${counted(figures.commands, "command")}, ${figures.extra} extra` +
                    (figures.locks > 0 ? `, ${figures.atFewest} of ${figures.locks} at the fewest (${share}%).` : ".")];
     const links = figures.costliest.map((lock) => {
       const link = document.createElement("a");
