@@ -146,17 +146,6 @@ int turn_term(int type, int turns)
     return terms.value[type][turns];
 }
 
-// The commands a T can gain by kicks that go two rows down in one: such a kick is tried only
-// where the turned T one row lower is blocked, so its matrix stands at most 3 rows above the
-// stack's top at `stack_top`, and each goes two rows lower, down to the T's deepest row.
-int kick_gain(const piece& p, int stack_top)
-{
-    if (block_types[p.type].id != 'T') {
-        return 0;
-    }
-    return std::max(0, deepest_row(p.type) - std::max<int>(p.y, stack_top - 3)) / 2;
-}
-
 // A block's part of cells_bound, in quarters of a command: its turns, less its start row, the
 // lock, less what kicks can gain.
 int block_term(const piece& p, int stack_top)
@@ -310,13 +299,25 @@ row_bits columns_to_fill(const goal_facts& g, const position& p, int left)
 
 } // namespace
 
+// A kick of two rows is tried only where the turned T one row lower is blocked, so its matrix
+// stands at most 3 rows above the stack's top at `stack_top`, and each goes two rows lower, down
+// to the T's deepest row. A move up lets it kick through the same rows again, but costs the move
+// up and then one more row down: more than the kick gains.
+int kick_gain(const piece& p, int stack_top)
+{
+    if (block_types[p.type].id != 'T') {
+        return 0;
+    }
+    return std::max(0, deepest_row(p.type) - std::max<int>(p.y, stack_top - 3)) / 2;
+}
+
 // Each of the blocks of the next `left` turns needs at least fewest_to_reach commands: the
 // cheapest `left` of them (or left - 1 once one is chosen) bound the bytes. For all `left` of
 // them there is a stronger one: a block that moves down one row a command (every block but a T
 // near the stack) needs as many commands as its matrix goes down, and the cells they fill
 // together have rows that add up to at least cells_row_sum; with the turns each needs and the
 // lock, in quarters of a command, that is block_term.
-bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int lowest_top, bool hold)
+bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int lowest_top, bool hold, cover_memo* memo)
 {
     const int stack_top = first_filled_row(p.f);
     const int later_stack_top = std::min(stack_top, lowest_top); // the stack may grow up to there
@@ -349,9 +350,11 @@ bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int low
     // Some block must reach the leftmost column still to fill, and another (no block is 5 wide)
     // the rightmost: moves aside (and turns, which the joint bound counts already) on top of
     // the moves down.
+    // The blocks' columns against the cells each column needs: for a perfect clear only.
+    const int cover = g.kind == goal_kind::perfect_clear ? cover_bound(p, left, hold, later_stack_top, memo) : 0;
     const row_bits needed = columns_to_fill(g, p, left);
     if (needed == 0) {
-        bounds.all = std::max(bound, joint);
+        bounds.all = std::max({bound, joint, cover});
         return bounds;
     }
     const int leftmost = std::countr_zero(needed);
@@ -369,7 +372,7 @@ bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int low
     const bool both_sides = rightmost - leftmost >= max_block_width && left >= 2;
     bound += fewest_to_column(leftmost, true) + (both_sides ? fewest_to_column(rightmost, true) : 0);
     const int outer_columns = fewest_to_column(leftmost, false) + (both_sides ? fewest_to_column(rightmost, false) : 0);
-    bounds.all = std::max(bound, joint + std::max(outer_columns, moves_aside(g, p, left, pieces, n)));
+    bounds.all = std::max({bound, joint + std::max(outer_columns, moves_aside(g, p, left, pieces, n)), cover});
     return bounds;
 }
 
