@@ -97,7 +97,8 @@ bool memo_table::seen_at_no_more(const uint64_t* key, int left, int bytes)
 
 // ---------------------------------------------------------------- placements kept
 
-const std::vector<placed>& placement_cache::placements_of(const field& f, const piece& start, move_set moves)
+const std::vector<placed>& placement_cache::placements_of(const field& f, const piece& start, move_set moves,
+                                                          int lowest_top)
 {
     uint64_t key[core_key_words];
     position at;
@@ -110,14 +111,15 @@ const std::vector<placed>& placement_cache::placements_of(const field& f, const 
         hash ^= hash >> 29;
     }
     entry& e = entries_[static_cast<size_t>(hash) & (entries_.size() - 1)];
-    if (e.used && e.f == f && e.start == start) {
+    if (e.used && e.f == f && e.start == start && e.lowest_top == lowest_top) {
         return e.list;
     }
     e.used = true;
     e.f = f;
     e.start = start;
+    e.lowest_top = lowest_top;
     e.list.clear();
-    for (const placement& p : generator_.generate(f, start, moves)) {
+    for (const placement& p : generator_.generate(f, start, moves, lowest_top)) {
         e.list.push_back({p.locked, static_cast<int16_t>(p.commands)});
     }
     return e.list;

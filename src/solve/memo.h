@@ -53,16 +53,18 @@ struct placed {
 
 // The placements of playfields seen before, for a block at a place: the same playfield comes
 // back with other blocks held or to come. A table of fixed size; a newer playfield takes the
-// place of the older one in its slot. One a thread.
+// place of the older one in its slot. One a thread. Only those on row `lowest_top` or lower, as
+// placement_generator makes them.
 class placement_cache {
 public:
-    const std::vector<placed>& placements_of(const field& f, const piece& start, move_set moves);
+    const std::vector<placed>& placements_of(const field& f, const piece& start, move_set moves, int lowest_top);
 
 private:
     struct entry {
         bool used = false;
         field f;
         piece start;
+        int lowest_top = every_row;
         std::vector<placed> list;
     };
     std::vector<entry> entries_ = std::vector<entry>(4096);

@@ -155,9 +155,8 @@ bool search_run::state::worker::push(const position& p, int left, int bytes, int
     const int budget = cut_at - bytes - fr.rest;
     auto consider = [&](int holds) {
         const position held = after_holds(p, holds);
-        for (const placed& pl : cache_.placements_of(held.f, held.active, s_->settings.moves)) {
-            if (pl.locked.top >= lowest_top && holds + pl.commands < budget &&
-                placement_allowed(s_->aim, held.f, held.active.type, pl.locked)) {
+        for (const placed& pl : cache_.placements_of(held.f, held.active, s_->settings.moves, lowest_top)) {
+            if (holds + pl.commands < budget && placement_allowed(s_->aim, held.f, held.active.type, pl.locked)) {
                 fr.choices.push_back({pl.locked, pl.commands, static_cast<int8_t>(holds)});
             }
         }
