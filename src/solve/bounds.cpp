@@ -323,18 +323,14 @@ bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int low
     const int later_stack_top = std::min(stack_top, lowest_top); // the stack may grow up to there
     piece pieces[most_blocks_to_come];
     int costs[most_blocks_to_come];
-    int terms[most_blocks_to_come];
     const int n = blocks_to_come(p, left, hold, pieces);
     const bool twice = can_hold_twice(p, hold);
     const piece respawned = twice ? after_holds(p, 2).active : p.active;
     for (int i = 0; i < n; i++) {
-        const int top = i == 0 ? stack_top : later_stack_top;
-        costs[i] = fewest_to_reach(pieces[i], lowest_top, top);
-        terms[i] = block_term(pieces[i], top);
+        costs[i] = fewest_to_reach(pieces[i], lowest_top, i == 0 ? stack_top : later_stack_top);
     }
     if (twice) {
         costs[0] = std::min(costs[0], 2 + fewest_to_reach(respawned, lowest_top, stack_top));
-        terms[0] = std::min(terms[0], 8 + block_term(respawned, stack_top));
     }
     // The cheapest costs, smallest first: the first left - 1 bound the blocks after this one,
     // which may leave the outer columns to this turn's block.
@@ -344,17 +340,30 @@ bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int low
         bounds.after_this += costs[i];
     }
     int bound = bounds.after_this + (left >= 1 && left <= n ? costs[left - 1] : 0);
+    // Where the blocks' columns can be set against the cells each column needs (a perfect clear
+    // on a stack from the floor), that bound counts everything the joint bound and the moves
+    // aside below count, each block at once: they never came out above it.
+    const int cover = g.kind == goal_kind::perfect_clear ? cover_bound(p, left, hold, later_stack_top, memo) : 0;
+    if (cover > 0) {
+        bounds.all = std::max(bound, cover);
+        return bounds;
+    }
+    int terms[most_blocks_to_come];
+    for (int i = 0; i < n; i++) {
+        terms[i] = block_term(pieces[i], i == 0 ? stack_top : later_stack_top);
+    }
+    if (twice) {
+        terms[0] = std::min(terms[0], 8 + block_term(respawned, stack_top));
+    }
     const int row_sum = cells_row_sum(g, p, left);
     const int joint =
         row_sum < 0 ? 0 : std::max(0, row_sum + sum_of_extremes(terms, n, std::min(left, n), false) + 3) / 4;
     // Some block must reach the leftmost column still to fill, and another (no block is 5 wide)
     // the rightmost: moves aside (and turns, which the joint bound counts already) on top of
     // the moves down.
-    // The blocks' columns against the cells each column needs: for a perfect clear only.
-    const int cover = g.kind == goal_kind::perfect_clear ? cover_bound(p, left, hold, later_stack_top, memo) : 0;
     const row_bits needed = columns_to_fill(g, p, left);
     if (needed == 0) {
-        bounds.all = std::max({bound, joint, cover});
+        bounds.all = std::max(bound, joint);
         return bounds;
     }
     const int leftmost = std::countr_zero(needed);
@@ -372,7 +381,7 @@ bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int low
     const bool both_sides = rightmost - leftmost >= max_block_width && left >= 2;
     bound += fewest_to_column(leftmost, true) + (both_sides ? fewest_to_column(rightmost, true) : 0);
     const int outer_columns = fewest_to_column(leftmost, false) + (both_sides ? fewest_to_column(rightmost, false) : 0);
-    bounds.all = std::max({bound, joint + std::max(outer_columns, moves_aside(g, p, left, pieces, n)), cover});
+    bounds.all = std::max(bound, joint + std::max(outer_columns, moves_aside(g, p, left, pieces, n)));
     return bounds;
 }
 

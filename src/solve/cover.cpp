@@ -260,6 +260,23 @@ struct start {
     const type_facts* type = nullptr;
 };
 
+// The cells of columns c + 1 to c + 3 as the search keeps them: 5 bits a column, whose top bit
+// stays free, so that a comparison of all three is one subtraction.
+constexpr uint32_t ahead_of(int next, int second, int third)
+{
+    return static_cast<uint32_t>(next | second << 5 | third << 10);
+}
+constexpr uint32_t ahead_guards = ahead_of(16, 16, 16);
+
+// A block of a start and a group of turns whose first column is c: the cells it gives column c
+// and the next three, and what it spends.
+struct option {
+    int32_t quarters = 0;
+    uint32_t ahead = 0;
+    int8_t first = 0;
+    int8_t start = 0;
+};
+
 class cover_search {
 public:
     cover_search(const position& p, int left, bool hold, int stack_top, int rows, cover_memo::tables* t);
@@ -267,13 +284,17 @@ public:
     int cheapest() { return known_ ? from_column(0, 0, 0) : unknown; }
 
 private:
+    void add_options();
     int from_column(int c, uint32_t carry, uint64_t used);
-    void take(int c, int from_start, int from_group, int need, uint32_t ahead, uint64_t used, int spent, int* best);
+    void take(int c, int from, int need, uint32_t ahead, uint64_t used, int spent, int* best);
     int at_the_end(uint64_t used) const { return counts_holds_ && used != without_hold_ ? 4 : 0; }
 
     std::array<int, grid_width + max_block_width> needs_{};
+    std::array<uint32_t, grid_width> needs_ahead_{}; // of columns c + 1 to c + 3, with the guards
     std::array<start, most_starts> starts_{};
     int start_count_ = 0;
+    std::array<std::array<option, most_starts * 4>, grid_width> options_;
+    std::array<int, grid_width> option_count_{};
     bool counts_holds_ = false;
     uint64_t without_hold_ = 0; // `used` when the blocks are taken as they come, without a hold
     bool known_ = true;
@@ -287,6 +308,12 @@ cover_search::cover_search(const position& p, int left, bool hold, int stack_top
         for (int x = 0; x < grid_width; x++) {
             needs_[static_cast<size_t>(x)] += (p.f.rows[y] >> x & 1) == 0 ? 1 : 0;
         }
+    }
+    for (int c = 0; c < grid_width; c++) {
+        needs_ahead_[static_cast<size_t>(c)] =
+            ahead_of(needs_[static_cast<size_t>(c + 1)], needs_[static_cast<size_t>(c + 2)],
+                     needs_[static_cast<size_t>(c + 3)]) |
+            ahead_guards;
     }
     piece pieces[most_blocks_to_come];
     int start_of[most_blocks_to_come];
@@ -320,7 +347,7 @@ cover_search::cover_search(const position& p, int left, bool hold, int stack_top
     for (int s = 0; s < start_count_; s++) {
         start& st = starts_[static_cast<size_t>(s)];
         const int width = std::bit_width(static_cast<unsigned>(st.count));
-        if (st.count < left && bits + width <= 48) {
+        if (st.count < left && bits + width <= 40) {
             st.shift = bits;
             st.one = uint64_t{1} << bits;
             st.mask = (uint64_t{1} << width) - 1;
@@ -337,17 +364,39 @@ cover_search::cover_search(const position& p, int left, bool hold, int stack_top
     for (int i = 0; i < n; i++) {
         without_hold_ += i == waiting ? 0 : starts_[static_cast<size_t>(start_of[i])].one;
     }
+    add_options();
     t_->next_stamp();
 }
 
+// The blocks that may start at each column, every start and group of turns in turn.
+void cover_search::add_options()
+{
+    for (int c = 0; c < grid_width; c++) {
+        int& count = option_count_[static_cast<size_t>(c)];
+        for (int s = 0; s < start_count_; s++) {
+            const start& st = starts_[static_cast<size_t>(s)];
+            for (int g = 0; g < st.type->group_count; g++) {
+                const int quarters = st.costs->quarters[static_cast<size_t>(g)][static_cast<size_t>(c)];
+                const uint16_t profile = st.type->groups[static_cast<size_t>(g)].profile;
+                if (quarters >= cant || (profile & 15) > needs_[static_cast<size_t>(c)]) {
+                    continue;
+                }
+                options_[static_cast<size_t>(c)][static_cast<size_t>(count++)] = {
+                    quarters, ahead_of(profile >> 4 & 15, profile >> 8 & 15, profile >> 12 & 15),
+                    static_cast<int8_t>(profile & 15), static_cast<int8_t>(s)};
+            }
+        }
+    }
+}
+
 // The cheapest way on from column c: `carry` holds the cells that blocks starting left of c give
-// columns c, c + 1 and c + 2, 3 bits each; `used` the blocks taken of each start.
+// columns c, c + 1 and c + 2, as ahead_of has them; `used` the blocks taken of each start.
 int cover_search::from_column(int c, uint32_t carry, uint64_t used)
 {
     if (c == grid_width) {
         return at_the_end(used);
     }
-    const uint64_t key = used << 13 | uint64_t{carry} << 4 | static_cast<uint64_t>(c);
+    const uint64_t key = used << 19 | uint64_t{carry} << 4 | static_cast<uint64_t>(c);
     const size_t slots = cover_memo::tables::state_slots;
     size_t slot = static_cast<size_t>(mixed(key, 0)) & (slots - 1);
     cover_memo::tables::state* free_slot = nullptr;
@@ -360,18 +409,16 @@ int cover_search::from_column(int c, uint32_t carry, uint64_t used)
         }
     }
     int best = cant;
-    take(c, 0, 0, needs_[static_cast<size_t>(c)] - static_cast<int>(carry & 7), carry >> 3, used, 0, &best);
+    take(c, 0, needs_[static_cast<size_t>(c)] - static_cast<int>(carry & 31), carry >> 5, used, 0, &best);
     if (free_slot != nullptr) {
         *free_slot = {key, t_->stamp, best};
     }
     return best;
 }
 
-// Blocks whose first column is c, from the start and group of turns given on (so that each set
-// of blocks is tried once), until column c has its cells: `need` more, `ahead` the cells columns
-// c + 1 to c + 3 have so far.
-void cover_search::take(int c, int from_start, int from_group, int need, uint32_t ahead, uint64_t used, int spent,
-                        int* best)
+// Blocks whose first column is c, from option `from` on (so that each set of blocks is tried
+// once), until column c has its cells: `need` more, `ahead` what columns c + 1 to c + 3 have.
+void cover_search::take(int c, int from, int need, uint32_t ahead, uint64_t used, int spent, int* best)
 {
     if (need == 0) {
         const int rest = from_column(c + 1, ahead, used);
@@ -380,29 +427,18 @@ void cover_search::take(int c, int from_start, int from_group, int need, uint32_
         }
         return;
     }
-    for (int s = from_start; s < start_count_; s++) {
-        const start& st = starts_[static_cast<size_t>(s)];
-        if (st.one != 0 && static_cast<int>(used >> st.shift & st.mask) >= st.count) {
-            continue; // none of this start left
+    const auto& here = options_[static_cast<size_t>(c)];
+    const int count = option_count_[static_cast<size_t>(c)];
+    const uint32_t room = needs_ahead_[static_cast<size_t>(c)];
+    for (int i = from; i < count; i++) {
+        const option& o = here[static_cast<size_t>(i)];
+        const start& st = starts_[static_cast<size_t>(o.start)];
+        const uint32_t next = ahead + o.ahead;
+        if (o.first > need || ((room - next) & ahead_guards) != ahead_guards ||
+            (st.one != 0 && static_cast<int>(used >> st.shift & st.mask) >= st.count)) {
+            continue; // too many cells here or in the next columns, or none of its start left
         }
-        for (int g = s == from_start ? from_group : 0; g < st.type->group_count; g++) {
-            const int quarters = st.costs->quarters[static_cast<size_t>(g)][static_cast<size_t>(c)];
-            const column_group& group = st.type->groups[static_cast<size_t>(g)];
-            const int first = group.profile & 15;
-            if (quarters >= cant || first > need) {
-                continue;
-            }
-            uint32_t next = 0;
-            bool fits = true;
-            for (int j = 1; j < max_block_width; j++) {
-                const uint32_t cells = (ahead >> (3 * (j - 1)) & 7) + (group.profile >> (4 * j) & 15);
-                fits = fits && static_cast<int>(cells) <= needs_[static_cast<size_t>(c + j)];
-                next |= cells << (3 * (j - 1));
-            }
-            if (fits) {
-                take(c, s, g, need - first, next, used + st.one, spent + quarters, best);
-            }
-        }
+        take(c, i, need - o.first, next, used + st.one, spent + o.quarters, best);
     }
 }
 
