@@ -24,11 +24,16 @@ namespace {
 // The lowest a block's top cell can sit in its matrix, over its turns.
 int deepest_top_row(int type)
 {
-    int deepest = 0;
-    for (int turns = 0; turns < 4; turns++) {
-        deepest = std::max<int>(deepest, shape_of(type, turns).top_row);
-    }
-    return deepest;
+    static const std::array<int, block_type_total> deepest = [] {
+        std::array<int, block_type_total> of{};
+        for (int t = 0; t < block_type_total; t++) {
+            for (int turns = 0; turns < 4; turns++) {
+                of[static_cast<size_t>(t)] = std::max<int>(of[static_cast<size_t>(t)], shape_of(t, turns).top_row);
+            }
+        }
+        return of;
+    }();
+    return deepest[static_cast<size_t>(type)];
 }
 
 // The fewest commands that can lock a block with its top cell on row `lowest_top` or lower:

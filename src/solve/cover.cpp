@@ -279,7 +279,9 @@ struct option {
 
 class cover_search {
 public:
-    cover_search(const position& p, int left, bool hold, int stack_top, int rows, cover_memo::tables* t);
+    // `needs`: the empty cells of each column, 3 bits a column.
+    cover_search(const position& p, uint64_t needs, int left, bool hold, int stack_top, int rows,
+                 cover_memo::tables* t);
     // In quarters, or cant; unknown when it cannot count the blocks to come.
     int cheapest() { return known_ ? from_column(0, 0, 0) : unknown; }
 
@@ -301,13 +303,12 @@ private:
     cover_memo::tables* t_;
 };
 
-cover_search::cover_search(const position& p, int left, bool hold, int stack_top, int rows, cover_memo::tables* t)
+cover_search::cover_search(const position& p, uint64_t needs, int left, bool hold, int stack_top, int rows,
+                           cover_memo::tables* t)
     : t_(t)
 {
-    for (int y = grid_height - rows; y < grid_height; y++) {
-        for (int x = 0; x < grid_width; x++) {
-            needs_[static_cast<size_t>(x)] += (p.f.rows[y] >> x & 1) == 0 ? 1 : 0;
-        }
+    for (int x = 0; x < grid_width; x++) {
+        needs_[static_cast<size_t>(x)] = static_cast<int>(needs >> (3 * x) & 7);
     }
     for (int c = 0; c < grid_width; c++) {
         needs_ahead_[static_cast<size_t>(c)] =
@@ -400,11 +401,14 @@ int cover_search::from_column(int c, uint32_t carry, uint64_t used)
     const size_t slots = cover_memo::tables::state_slots;
     size_t slot = static_cast<size_t>(mixed(key, 0)) & (slots - 1);
     cover_memo::tables::state* free_slot = nullptr;
+    // States are only added while a search lasts: the first free slot ends the probe.
     for (int probe = 0; probe < 8; probe++, slot = (slot + 1) & (slots - 1)) {
         cover_memo::tables::state& st = t_->states[slot];
         if (st.stamp != t_->stamp) {
-            free_slot = free_slot != nullptr ? free_slot : &st;
-        } else if (st.key == key) {
+            free_slot = &st;
+            break;
+        }
+        if (st.key == key) {
             return st.quarters;
         }
     }
@@ -446,7 +450,7 @@ void cover_search::take(int c, int from, int need, uint32_t ahead, uint64_t used
 
 // ---------------------------------------------------------------- the bound
 
-int cover_bound(const position& p, int left, bool hold, int stack_top, cover_memo* memo)
+MORVAT_COUNTS_CELLS int cover_bound(const position& p, int left, bool hold, int stack_top, cover_memo* memo)
 {
     if (memo == nullptr) {
         cover_memo own;
@@ -459,17 +463,20 @@ int cover_bound(const position& p, int left, bool hold, int stack_top, cover_mem
     if (rows > most_rows || p.f.filled_row_count() > rows) {
         return 0;
     }
+    // The empty cells of each column counted in three bit planes, row by row.
     int row_sum = 0;
+    row_bits ones = 0, twos = 0, fours = 0;
+    for (int y = grid_height - rows; y < grid_height; y++) {
+        const row_bits empty = static_cast<row_bits>(~p.f.rows[y] & full_row);
+        row_sum += y * std::popcount(empty);
+        const row_bits carry = ones & empty;
+        ones ^= empty;
+        fours |= twos & carry;
+        twos ^= carry;
+    }
     uint64_t needs = 0;
     for (int x = 0; x < grid_width; x++) {
-        int need = 0;
-        for (int y = grid_height - rows; y < grid_height; y++) {
-            if ((p.f.rows[y] >> x & 1) == 0) {
-                need++;
-                row_sum += y;
-            }
-        }
-        needs |= static_cast<uint64_t>(need) << (3 * x);
+        needs |= static_cast<uint64_t>((ones >> x & 1) | (twos >> x & 1) << 1 | (fours >> x & 1) << 2) << (3 * x);
     }
     // Everything the cheapest cover depends on: the cells of each column, the blocks to come and
     // where they start, and the stack's top.
@@ -484,7 +491,7 @@ int cover_bound(const position& p, int left, bool hold, int stack_top, cover_mem
     if (e.key[0] != key[0] || e.key[1] != key[1]) {
         e.key[0] = key[0];
         e.key[1] = key[1];
-        e.quarters = std::min(cover_search(p, left, hold, stack_top, rows, &t).cheapest(), cant);
+        e.quarters = std::min(cover_search(p, needs, left, hold, stack_top, rows, &t).cheapest(), cant);
     }
     if (e.quarters == unknown) {
         return 0;

@@ -439,7 +439,7 @@ void placement_generator::search(int type, int top_y, int start_node, int lowest
     };
     // A turn, and when it is blocked, a T's kick: aside and one row lower, then two rows lower.
     auto turn = [&](const block_move& m, char command) {
-        const int turned = ((node >> 10) + m.quarter_turns + 4) % 4 << 10 | (node & 1023);
+        const int turned = (((node >> 10) + m.quarter_turns + 4) & 3) << 10 | (node & 1023);
         if (has(fits_, turned)) {
             visit(turned, command);
             return;
