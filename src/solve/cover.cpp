@@ -195,12 +195,14 @@ uint64_t mixed(uint64_t a, uint64_t b)
 // ---------------------------------------------------------------- the tables of a thread
 
 struct cover_memo::tables {
-    // The cheapest covers found: everything they depend on in two words, and the quarters.
+    // The cheapest covers found: everything they depend on in 44 bits and 27 (the last one set,
+    // so that an empty entry matches nothing), and above those the quarters.
     struct cover_entry {
-        uint64_t key[2] = {0, 0}; // 0, 0: empty
-        int32_t quarters = 0;
+        uint64_t key = 0;
+        uint64_t more_and_quarters = 0;
     };
-    std::vector<cover_entry> covers = std::vector<cover_entry>(size_t{1} << 16);
+    static constexpr uint64_t more_bits = (uint64_t{1} << 27) - 1;
+    std::vector<cover_entry> covers = std::vector<cover_entry>(size_t{1} << 18);
 
     // What the blocks of a start spend, by the start.
     struct costs_entry {
@@ -485,21 +487,22 @@ MORVAT_COUNTS_CELLS int cover_bound(const position& p, int left, bool hold, int 
                              piece_bits(p.active) | static_cast<uint64_t>(p.held.type) << 14 |
                                  static_cast<uint64_t>(p.held.turns) << 17 | static_cast<uint64_t>(p.hold_used) << 19 |
                                  static_cast<uint64_t>(p.block_type) << 20 | static_cast<uint64_t>(p.type_count) << 23 |
-                                 uint64_t{1} << 63};
+                                 uint64_t{1} << 26};
     cover_memo::tables& t = memo->own();
     cover_memo::tables::cover_entry& e = t.covers[static_cast<size_t>(mixed(key[0], key[1])) & (t.covers.size() - 1)];
-    if (e.key[0] != key[0] || e.key[1] != key[1]) {
-        e.key[0] = key[0];
-        e.key[1] = key[1];
-        e.quarters = std::min(cover_search(p, needs, left, hold, stack_top, rows, &t).cheapest(), cant);
+    if (e.key != key[0] || (e.more_and_quarters & cover_memo::tables::more_bits) != key[1]) {
+        const int found = std::min(cover_search(p, needs, left, hold, stack_top, rows, &t).cheapest(), cant);
+        e.key = key[0];
+        e.more_and_quarters = key[1] | static_cast<uint64_t>(static_cast<uint32_t>(found)) << 32;
     }
-    if (e.quarters == unknown) {
+    const int quarters = static_cast<int32_t>(static_cast<uint32_t>(e.more_and_quarters >> 32));
+    if (quarters == unknown) {
         return 0;
     }
-    if (e.quarters >= cant) {
+    if (quarters >= cant) {
         return no_cover;
     }
-    return std::max(0, row_sum + e.quarters + 3) / 4;
+    return std::max(0, row_sum + quarters + 3) / 4;
 }
 
 } // namespace solve
