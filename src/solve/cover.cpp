@@ -374,19 +374,19 @@ cover_search::cover_search(const position& p, uint64_t needs, int left, bool hol
 // The blocks that may start at each column, every start and group of turns in turn.
 void cover_search::add_options()
 {
-    for (int c = 0; c < grid_width; c++) {
-        int& count = option_count_[static_cast<size_t>(c)];
-        for (int s = 0; s < start_count_; s++) {
-            const start& st = starts_[static_cast<size_t>(s)];
-            for (int g = 0; g < st.type->group_count; g++) {
-                const int quarters = st.costs->quarters[static_cast<size_t>(g)][static_cast<size_t>(c)];
-                const uint16_t profile = st.type->groups[static_cast<size_t>(g)].profile;
-                if (quarters >= cant || (profile & 15) > needs_[static_cast<size_t>(c)]) {
-                    continue;
+    for (int s = 0; s < start_count_; s++) {
+        const start& st = starts_[static_cast<size_t>(s)];
+        for (int g = 0; g < st.type->group_count; g++) {
+            const column_group& group = st.type->groups[static_cast<size_t>(g)];
+            option o;
+            o.first = static_cast<int8_t>(group.profile & 15);
+            o.ahead = ahead_of(group.profile >> 4 & 15, group.profile >> 8 & 15, group.profile >> 12 & 15);
+            o.start = static_cast<int8_t>(s);
+            for (int c = 0; c + group.width <= grid_width; c++) {
+                o.quarters = st.costs->quarters[static_cast<size_t>(g)][static_cast<size_t>(c)];
+                if (o.quarters < cant && o.first <= needs_[static_cast<size_t>(c)]) {
+                    options_[static_cast<size_t>(c)][static_cast<size_t>(option_count_[static_cast<size_t>(c)]++)] = o;
                 }
-                options_[static_cast<size_t>(c)][static_cast<size_t>(count++)] = {
-                    quarters, ahead_of(profile >> 4 & 15, profile >> 8 & 15, profile >> 12 & 15),
-                    static_cast<int8_t>(profile & 15), static_cast<int8_t>(s)};
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace solve {
@@ -102,18 +103,39 @@ constexpr char lock_character = search_moves[0].character;
 
 // ---------------------------------------------------------------- the compact playfield
 
+namespace {
+
+// The rows four to a word, for counts over all of them at once (in whatever order the words hold
+// them: a count does not care).
+constexpr size_t row_words = (sizeof(row_bits) * grid_height + 7) / 8;
+std::array<uint64_t, row_words> words_of(const std::array<row_bits, grid_height>& rows)
+{
+    std::array<uint64_t, row_words> words{};
+    std::memcpy(words.data(), rows.data(), sizeof rows);
+    return words;
+}
+
+} // namespace
+
 MORVAT_COUNTS_CELLS int field::cell_count() const
 {
     int count = 0;
-    for (const row_bits row : rows) {
-        count += std::popcount(row);
+    for (const uint64_t word : words_of(rows)) {
+        count += std::popcount(word);
     }
     return count;
 }
 
-int field::filled_row_count() const
+// A row's top bit comes up in the sum of its other bits and all ones unless they are all 0.
+MORVAT_COUNTS_CELLS int field::filled_row_count() const
 {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](row_bits row) { return row != 0; }));
+    static_assert(sizeof(row_bits) == 2, "the rows are counted four to a word");
+    constexpr uint64_t low_bits = 0x7FFF7FFF7FFF7FFFull, top_bits = ~low_bits;
+    int count = 0;
+    for (const uint64_t word : words_of(rows)) {
+        count += std::popcount((((word & low_bits) + low_bits) | word) & top_bits);
+    }
+    return count;
 }
 
 bool field::empty() const

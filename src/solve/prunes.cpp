@@ -130,12 +130,7 @@ int first_filled_row(const field& f)
 
 bool stacked_from_the_floor(const field& f)
 {
-    for (int y = first_filled_row(f); y < grid_height; y++) {
-        if (f.rows[y] == 0) {
-            return false;
-        }
-    }
-    return true;
+    return f.filled_row_count() == grid_height - first_filled_row(f);
 }
 
 int lowest_top_row(const goal_facts& g, const position& p, int left)
