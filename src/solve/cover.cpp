@@ -4,6 +4,7 @@
 
 #include "input/commands.h"
 #include "solve/bounds.h"
+#include "solve/memo.h"
 #include "solve/prunes.h"
 
 #include <algorithm>
@@ -176,13 +177,6 @@ void fill_costs(const piece& from, const piece* respawned, int stack_top, int ro
     }
 }
 
-// A piece in 14 bits, as the keys have them.
-uint64_t piece_bits(const piece& p)
-{
-    return static_cast<uint64_t>(p.type) | static_cast<uint64_t>(p.turns) << 3 | static_cast<uint64_t>(p.x + 4) << 5 |
-           static_cast<uint64_t>(p.y + 4) << 9;
-}
-
 uint64_t mixed(uint64_t a, uint64_t b)
 {
     uint64_t hash = (a ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
@@ -258,7 +252,6 @@ struct start {
     int shift = 0;
     uint64_t one = 0;  // 1 << shift, or 0 when as many come as blocks are locked
     uint64_t mask = 0; // the bits of its count
-    const start_costs* costs = nullptr;
     const type_facts* type = nullptr;
 };
 
@@ -288,7 +281,9 @@ public:
     int cheapest() { return known_ ? from_column(0, 0, 0) : unknown; }
 
 private:
-    void add_options();
+    // `costs` holds only until the next start's are looked up (one start's entry may take the
+    // place of another's): the options are made at once.
+    void add_options(int s, const start_costs& costs);
     int from_column(int c, uint32_t carry, uint64_t used);
     void take(int c, int from, int need, uint32_t ahead, uint64_t used, int spent, int* best);
     int at_the_end(uint64_t used) const { return counts_holds_ && used != without_hold_ ? 4 : 0; }
@@ -339,8 +334,8 @@ cover_search::cover_search(const position& p, uint64_t needs, int left, bool hol
             start& st = starts_[static_cast<size_t>(start_count_++)];
             st.from = pieces[i];
             st.respawns = respawns;
-            st.costs = &t_->costs_of(pieces[i], respawns ? &respawned : nullptr, stack_top, rows);
             st.type = &types[static_cast<size_t>(pieces[i].type)];
+            add_options(s, t_->costs_of(pieces[i], respawns ? &respawned : nullptr, stack_top, rows));
         }
         starts_[static_cast<size_t>(s)].count++;
         start_of[i] = s;
@@ -367,26 +362,24 @@ cover_search::cover_search(const position& p, uint64_t needs, int left, bool hol
     for (int i = 0; i < n; i++) {
         without_hold_ += i == waiting ? 0 : starts_[static_cast<size_t>(start_of[i])].one;
     }
-    add_options();
     t_->next_stamp();
 }
 
-// The blocks that may start at each column, every start and group of turns in turn.
-void cover_search::add_options()
+// The blocks of a start that may stand at each column, a group of turns after another: added
+// start after start, so that each column has them in the order of the starts.
+void cover_search::add_options(int s, const start_costs& costs)
 {
-    for (int s = 0; s < start_count_; s++) {
-        const start& st = starts_[static_cast<size_t>(s)];
-        for (int g = 0; g < st.type->group_count; g++) {
-            const column_group& group = st.type->groups[static_cast<size_t>(g)];
-            option o;
-            o.first = static_cast<int8_t>(group.profile & 15);
-            o.ahead = ahead_of(group.profile >> 4 & 15, group.profile >> 8 & 15, group.profile >> 12 & 15);
-            o.start = static_cast<int8_t>(s);
-            for (int c = 0; c + group.width <= grid_width; c++) {
-                o.quarters = st.costs->quarters[static_cast<size_t>(g)][static_cast<size_t>(c)];
-                if (o.quarters < cant && o.first <= needs_[static_cast<size_t>(c)]) {
-                    options_[static_cast<size_t>(c)][static_cast<size_t>(option_count_[static_cast<size_t>(c)]++)] = o;
-                }
+    const start& st = starts_[static_cast<size_t>(s)];
+    for (int g = 0; g < st.type->group_count; g++) {
+        const column_group& group = st.type->groups[static_cast<size_t>(g)];
+        option o;
+        o.first = static_cast<int8_t>(group.profile & 15);
+        o.ahead = ahead_of(group.profile >> 4 & 15, group.profile >> 8 & 15, group.profile >> 12 & 15);
+        o.start = static_cast<int8_t>(s);
+        for (int c = 0; c + group.width <= grid_width; c++) {
+            o.quarters = costs.quarters[static_cast<size_t>(g)][static_cast<size_t>(c)];
+            if (o.quarters < cant && o.first <= needs_[static_cast<size_t>(c)]) {
+                options_[static_cast<size_t>(c)][static_cast<size_t>(option_count_[static_cast<size_t>(c)]++)] = o;
             }
         }
     }

@@ -1,13 +1,19 @@
 // A lower bound of the bytes of a perfect clear from the columns of the cells still to fill.
 //
-// The blocks still to come fill the empty cells of the rows that must clear, each cell by one
-// block, and a block keeps its columns however rows clear under it. So the cells each column
-// still needs must be made up by the blocks' columns: an upright bar gives one column four
-// cells, a flat one four columns one each, and so on. Among every way the blocks to come (how
-// many of each there are, and where each starts) can give the columns their cells, the
-// cheapest one, counted by what each block spends to get there (its moves aside and turns, and
-// its moves down from the rows its cells take), bounds the bytes from below; where no way
-// exists, no perfect clear does. bounds.cpp takes it beside its other bounds.
+// Why it never counts more than an answer spends: the blocks still to come fill exactly the
+// empty cells of the rows that must clear (the stack stands on the floor, so those are its
+// rows and the ones above up to the count of cells), each cell by one block, and a block keeps
+// its columns however rows clear under it. So the cells each column still needs are made up by
+// the blocks' cells in that column: an upright bar gives one column four cells, a flat one four
+// columns one each, and so on, as the block's turn has them; a turn taller than the rows to
+// fill gives none, since its cells stay within them. Every answer is one such way, with blocks
+// that come (each start at most as many times as it comes), so the cheapest way bounds it,
+// counted by what each block must spend in any case to stand where its cells are: its moves
+// aside and turns from where it starts (for a T, what kicks cannot make: cover.cpp), its moves
+// down to the rows of its cells as they are now (a row cleared on the way only brings its cells
+// lower, which costs more moves down), the lock, and one hold when the blocks are not those
+// that come as they are. Where no way exists, no perfect clear does. bounds.cpp takes it beside
+// its other bounds.
 #pragma once
 
 #include "solve/position.h"

@@ -8,16 +8,11 @@
 
 namespace solve {
 
-namespace {
-
-// A piece in 14 bits: x from -4 and y from -4 as the placement search has them.
 uint64_t piece_bits(const piece& p)
 {
     return static_cast<uint64_t>(p.type) | static_cast<uint64_t>(p.turns) << 3 | static_cast<uint64_t>(p.x + 4) << 5 |
            static_cast<uint64_t>(p.y + 4) << 9;
 }
-
-} // namespace
 
 void key_of(const position& p, bool with_kinds, uint64_t* key)
 {

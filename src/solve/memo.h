@@ -20,6 +20,8 @@ constexpr int kinds_key_words = 12;
 constexpr int most_key_words = core_key_words + kinds_key_words;
 
 void key_of(const position& p, bool with_kinds, uint64_t* key);
+// A piece in 14 bits: x from -4 and y from -4 as the placement search has them.
+uint64_t piece_bits(const piece& p);
 
 // The positions already searched with some blocks left, and the fewest bytes each was reached
 // with. A table of fixed size: a position that finds its bucket full takes the place of the one
