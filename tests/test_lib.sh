@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell helpers the tool tests share: sourced, not run.
 
 # Polls "$@" every 20 ms until it succeeds (status 0) or $1 seconds have passed (status 1).

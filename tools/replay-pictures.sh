@@ -8,7 +8,7 @@
 # The build is CMake's preset "release" (build-release/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build-release
+build="build-release"
 
 bash tools/install-deps.sh play
 cmake --preset release >/dev/null

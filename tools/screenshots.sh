@@ -15,7 +15,7 @@ bash tools/install-deps.sh play
 install_packages xvfb xauth xdotool x11-apps netpbm
 cmake --preset release >/dev/null
 cmake --build --preset release --target morvat-quob -j"$(nproc)"
-build=build-release
+build="build-release"
 game_bin="$(cd "$build" && pwd)/morvat-quob"
 
 work=$(mktemp -d)

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 # shellcheck source=tools/lib.sh
 source tools/lib.sh
-build=build-release
+build="build-release"
 
 bash tools/install-deps.sh play
 install_packages xvfb xauth xdotool x11-apps netpbm

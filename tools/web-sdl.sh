@@ -24,6 +24,7 @@ fi
 
 # The source package needs a deb-src line matching the system's own archive.
 add_source_entries() {
+  # shellcheck disable=SC2016 # apt's own field name, not the shell's
   if apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; then
     return 0
   fi

@@ -33,6 +33,9 @@ const MorvatEdge = (() => {
     setSound: (volume, muted) => program()._morvat_set_sound(volume, muted ? 1 : 0),
     soundHeard: () => program()._morvat_sound_heard(),
 
+    // The game's coach: strict practice on or off while the game runs
+    setStrict: (strict, allowed) => program()._morvat_set_strict(strict ? 1 : 0, allowed),
+
     // The viewer's page
     viewPosition: () => program()._morvat_view_position(),
     viewGoTo: (position) => program()._morvat_view_go_to(position),
@@ -46,9 +49,10 @@ const MorvatEdge = (() => {
     //   onGameOver()              the game has ended and omovelog.txt is written
     //   onPlayOn(position)        the viewer's B, to play on from there in the game's page
     //   onBranch(bytes, position) the viewer's F opened a branch of the log
+    //   onCoach(figures)          the coach's figures changed, or the game ended (figures.over)
     //   onSound(volume, muted)    the game's mute and volume keys changed the sound
     //   journal                   {begin(), cut(length), append(bytes), end(saved)}: the
     //                             game's recovery journal
-    hooks: ["onFrame", "onGameOver", "onPlayOn", "onBranch", "onSound", "journal"],
+    hooks: ["onFrame", "onGameOver", "onPlayOn", "onBranch", "onCoach", "onSound", "journal"],
   };
 })();

@@ -51,11 +51,9 @@ void draw_title_frame()
 // or closing the window, leads into the game.
 void handle_title_event()
 {
-    if (event.type == SDL_QUIT) {
-        running = 0;
-    } else if (event.type == SDL_KEYUP && leaves_title(key_kind::keyboard, event.key.keysym.sym)) {
-        running = 0;
-    } else if (event.type == SDL_CONTROLLERBUTTONUP && leaves_title(key_kind::pad, event.cbutton.button)) {
+    const bool key_leaves = event.type == SDL_KEYUP && leaves_title(key_kind::keyboard, event.key.keysym.sym);
+    const bool pad_leaves = event.type == SDL_CONTROLLERBUTTONUP && leaves_title(key_kind::pad, event.cbutton.button);
+    if (event.type == SDL_QUIT || key_leaves || pad_leaves) {
         running = 0;
     } else {
         handle_pad_plugging();

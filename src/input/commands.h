@@ -10,6 +10,7 @@
 #include "game/game.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -144,6 +145,10 @@ enum class page_button : int8_t {
       "", none, 27, "", "", "")                                                                                   \
     X(volume_up, 0, "volume-up", "", nullptr, turn_volume_up, no_move, never,                                     \
       "", none, 28, "", "", "")                                                                                   \
+    X(retry_block, 0, "retry-block", "", nullptr, coach_retry_block, no_move, always,                             \
+      "R", main, 29, "Retry", "Retry the block locked last", "retries the block")                                 \
+    X(show_fewest, 0, "show-fewest", "", nullptr, coach_show_fewest, no_move, never,                              \
+      "G", none, 30, "", "", "shows the fewest")                                                                  \
     MORE_GAME_COMMANDS(X)
 // clang-format on
 
@@ -166,11 +171,24 @@ enum command_index : int32_t {
 
 // ---------------------------------------------------------------- what code reads of a command
 
+// Whether a row names an operation for the replay, told by its type, not its address (which is
+// no constant where the sanitizers instrument the program).
+template <class F>
+constexpr bool names_an_operation(F)
+{
+    return true;
+}
+constexpr bool names_an_operation(std::nullptr_t)
+{
+    return false;
+}
+
 struct command_info {
     char character;
     const char* name;
     const char* caption;
     command_action on_replay;
+    bool in_log; // on_replay names an operation: the command enters the move log
     block_move move;
     brings_in brings;
     const char* keys;
@@ -180,15 +198,26 @@ struct command_info {
     const char* description;
     const char* hint;
 
-    constexpr bool logged() const { return on_replay != nullptr; }
+    constexpr bool logged() const { return in_log; }
     // A command of the move log that moves or turns the block: the solver's moves.
     constexpr bool moves_block() const { return logged() && move.moves(); }
 };
 
 #define MORVAT_COMMAND_INFO(index, character, name, caption, on_replay, on_key, move, brings, keys, button, place, \
                             label, description, hint)                                                              \
-    {character,           name,  caption, on_replay,   move, brings_in::brings, keys,                              \
-     page_button::button, place, label,   description, hint},
+    {character,                                                                                                    \
+     name,                                                                                                         \
+     caption,                                                                                                      \
+     on_replay,                                                                                                    \
+     names_an_operation(on_replay),                                                                                \
+     move,                                                                                                         \
+     brings_in::brings,                                                                                            \
+     keys,                                                                                                         \
+     page_button::button,                                                                                          \
+     place,                                                                                                        \
+     label,                                                                                                        \
+     description,                                                                                                  \
+     hint},
 
 inline constexpr command_info game_commands[command_count] = {GAME_COMMANDS(MORVAT_COMMAND_INFO)};
 
@@ -233,6 +262,20 @@ constexpr const command_info* logged_command(unsigned char byte)
         return index;
     }();
     return by_byte[byte] < 0 ? nullptr : &game_commands[by_byte[byte]];
+}
+
+// The coach's commands (coach/coach.h): their keys of the list are in effect only while the coach
+// is on (-coach, and in a page), so that without it the game's keys are what they always were.
+constexpr command_index coach_commands[] = {command_retry_block, command_show_fewest};
+
+constexpr bool is_coach_command(int32_t command)
+{
+    for (const command_index coach_command : coach_commands) {
+        if (command == coach_command) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- what holds for every command

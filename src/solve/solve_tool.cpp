@@ -11,6 +11,7 @@
 #include "common/output_file.h"
 #include "common/option_reader.h"
 #include "common/signals.h"
+#include "common/viewer_link.h"
 #include "solve/check.h"
 #include "solve/search.h"
 
@@ -36,12 +37,11 @@
 
 namespace {
 
-constexpr int most_blocks = 30;             // -max-blocks K goes up to this
-constexpr int most_answers = 1000;          // -all N goes up to this
-constexpr int most_threads = 64;            // -threads N goes up to this
-constexpr double longest_time_limit = 1e9;  // seconds, about 31 years: the clock's durations hold it
-constexpr size_t longest_target = 4096;     // bytes: morvat-replay's report is about 300
-constexpr size_t longest_link_log = 786432; // bytes: the viewer's page takes links of up to 1 MiB of base64
+constexpr int most_blocks = 30;            // -max-blocks K goes up to this
+constexpr int most_answers = 1000;         // -all N goes up to this
+constexpr int most_threads = 64;           // -threads N goes up to this
+constexpr double longest_time_limit = 1e9; // seconds, about 31 years: the clock's durations hold it
+constexpr size_t longest_target = 4096;    // bytes: morvat-replay's report is about 300
 
 struct options {
     const char* command = nullptr; // "pc" or "build"
@@ -517,24 +517,6 @@ const char* goal_of(const options& chosen)
     return ""; // every kind returned above
 }
 
-// The base64url of RFC 4648, section 5, without padding: the viewer page's links.
-std::string base64url(const std::string& bytes)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t n = std::min<size_t>(3, bytes.size() - i);
-        uint32_t group = 0;
-        for (size_t k = 0; k < 3; k++) {
-            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        }
-        for (size_t k = 0; k < n + 1; k++) {
-            text += alphabet[group >> (18 - 6 * k) & 63];
-        }
-    }
-    return text;
-}
-
 std::string link_to(const options& chosen, const std::string& prefix, const std::string& answer)
 {
     std::string page = "view.html";
@@ -543,11 +525,8 @@ std::string link_to(const options& chosen, const std::string& prefix, const std:
         const bool is_page = base.size() >= 5 && base.compare(base.size() - 5, 5, ".html") == 0;
         page = is_page ? base : base + (base.back() == '/' ? "" : "/") + "view.html";
     }
-    std::string link = page + "#log=" + base64url(prefix + answer);
-    if (chosen.type_count == 1) {
-        link += chosen.first_type == 1 ? "&blocks=tgirl" : "&blocks=longboi";
-    }
-    return link + "&at=" + std::to_string(prefix.size());
+    return viewer_link(page, prefix + answer, chosen.type_count, chosen.first_type,
+                       static_cast<int64_t>(prefix.size()));
 }
 
 // The answers on stdout, one a line: their bytes, or links to the viewer.
@@ -614,7 +593,7 @@ std::string check_answer(const job& j, const std::string& bytes)
 std::string check_answers(const job& j, const solve::search_answer& answer)
 {
     for (const std::string& bytes : answer.answers) {
-        if (const std::string problem = check_answer(j, bytes); !problem.empty()) {
+        if (std::string problem = check_answer(j, bytes); !problem.empty()) {
             return problem;
         }
     }

@@ -25,12 +25,19 @@ void put_u16(uint8_t* to, uint32_t value)
     to[1] = static_cast<uint8_t>(value >> 8);
 }
 
+// A chunk's four letters, without the string's end.
+void put_tag(uint8_t* to, const char (&tag)[5])
+{
+    std::copy_n(tag, 4, to);
+}
+
 // The header for `data_bytes` of samples.
 void make_header(uint8_t* header, uint32_t data_bytes)
 {
-    std::memcpy(header, "RIFF", 4);
+    put_tag(header, "RIFF");
     put_u32(header + 4, data_bytes + static_cast<uint32_t>(header_bytes - 8));
-    std::memcpy(header + 8, "WAVEfmt ", 8);
+    put_tag(header + 8, "WAVE");
+    put_tag(header + 12, "fmt ");
     put_u32(header + 16, 16);                                   // the format chunk's size
     put_u16(header + 20, 1);                                    // PCM
     put_u16(header + 22, 1);                                    // one channel
@@ -38,7 +45,7 @@ void make_header(uint8_t* header, uint32_t data_bytes)
     put_u32(header + 28, sound_sample_rate * bytes_per_sample); // bytes a second
     put_u16(header + 32, bytes_per_sample);                     // bytes a sample frame
     put_u16(header + 34, 16);                                   // bits a sample
-    std::memcpy(header + 36, "data", 4);
+    put_tag(header + 36, "data");
     put_u32(header + 40, data_bytes);
 }
 
@@ -105,7 +112,7 @@ std::string close_wav_file(wav_file* wav)
             return write_error_text(wav);
         }
     } else if (!in_place) {
-        const std::string problem = std::strerror(errno);
+        std::string problem = std::strerror(errno);
         abandon_output_file(&wav->out);
         return problem;
     }

@@ -150,7 +150,7 @@ std::string open_encoder(video_file* video, const AVCodec* codec, const char* se
 std::string open_picture_encoder(video_file* video, const video_kind& kind, const AVCodec* codec,
                                  int32_t frames_per_unit, int32_t unit_seconds)
 {
-    const std::string problem =
+    std::string problem =
         open_encoder(video, codec, kind.video_settings, &video->video, &video->video_stream, [&](AVCodecContext* c) {
             c->width = video->width;
             c->height = video->height;
@@ -189,16 +189,15 @@ std::string open_picture_encoder(video_file* video, const video_kind& kind, cons
 
 std::string open_sound_encoder(video_file* video, const video_kind& kind, const AVCodec* codec)
 {
-    const std::string problem =
-        open_encoder(video, codec, "", &video->audio, &video->audio_stream, [&](AVCodecContext* c) {
-            c->sample_fmt = kind.samples;
-            c->sample_rate = sound_sample_rate;
-            av_channel_layout_default(&c->ch_layout, 1);
-            c->time_base = AVRational{1, sound_sample_rate};
-            if (kind.audio_bit_rate != 0) {
-                c->bit_rate = kind.audio_bit_rate;
-            }
-        });
+    std::string problem = open_encoder(video, codec, "", &video->audio, &video->audio_stream, [&](AVCodecContext* c) {
+        c->sample_fmt = kind.samples;
+        c->sample_rate = sound_sample_rate;
+        av_channel_layout_default(&c->ch_layout, 1);
+        c->time_base = AVRational{1, sound_sample_rate};
+        if (kind.audio_bit_rate != 0) {
+            c->bit_rate = kind.audio_bit_rate;
+        }
+    });
     if (!problem.empty()) {
         return problem;
     }
@@ -262,7 +261,7 @@ std::string send_sound_block(video_file* video, int32_t count)
     }
     frame->pts = video->samples;
     video->samples += count;
-    const std::string problem = send(video, video->audio, video->audio_stream, frame);
+    std::string problem = send(video, video->audio, video->audio_stream, frame);
     frame->nb_samples = block;
     video->waiting.erase(video->waiting.begin(), video->waiting.begin() + count);
     return problem;
@@ -394,7 +393,7 @@ std::string add_video_sound(video_file* video, const int16_t* samples, int32_t c
     video->waiting.insert(video->waiting.end(), samples, samples + count);
     const int32_t block = video->sound->nb_samples;
     while (static_cast<int32_t>(video->waiting.size()) >= block) {
-        const std::string problem = send_sound_block(video, block);
+        std::string problem = send_sound_block(video, block);
         if (!problem.empty()) {
             return problem;
         }

@@ -54,6 +54,7 @@ run() {
 #    arguments arrive unchanged, the stand-in's exit status comes back.
 home="$work/home with spaces"
 mkdir "$home"
+# shellcheck disable=SC2016 # a literal $HOME, which the launcher must pass on as it is
 run "$fake/bin/morvat-quob" HOME="$home" -- -tgirl "two words" "" '*' '$HOME'
 dir="$home/.local/share/morvat-quob"
 expect "status" "$status" 3

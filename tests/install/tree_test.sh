@@ -103,6 +103,7 @@ check_man_page() {  # NAME TEXT...
     grep -qF -- "$text" "$work/$name.txt" || fail "'man $name' does not mention '$text'"
   done
 }
+# shellcheck disable=SC2088 # the words of the page, a tilde among them
 check_man_page morvat-quob "MORVAT-QUOB(6)" "-longboi" "-tgirl" "-fullscreen" "-fps=N" "Esc" "W or Up" \
   "S or Down" "Hold" "imovelog.txt" "omovelog.txt" "~/.local/share/morvat-quob/" "XDG_DATA_HOME" \
   "unsaved-movelog.txt" "unsaved-movelog-9.txt" "recovered-movelog-YYYY-MM-DD-HHMMSS.txt" \
@@ -120,13 +121,13 @@ fi
 
 # 5. Each icon is a PNG of its size showing the walls and all seven block colours on black.
 want_colours=$(printf '%s\n' 0,0,0 128,128,128 0,255,255 255,0,255 255,0,0 0,0,255 255,255,0 255,127,0 0,255,0 | sort)
-for icon in "$root"/share/icons/hicolor/*x*/apps/$app.png; do
+for icon in "$root"/share/icons/hicolor/*x*/apps/"$app".png; do
   size=${icon%/apps/*}
   size=${size##*/}
   file -b "$icon" | grep -q "^PNG image data, ${size%x*} x ${size#*x}, 8-bit/color RGB" ||
     fail "$size icon: $(file -b "$icon")"
   colours=$(pngtopnm "$icon" | pnmtoplainpnm | awk 'NR > 3 { for (i = 1; i <= NF; i++) { v[n++ % 3] = $i; if (n % 3 == 0) print v[0] "," v[1] "," v[2] } }' | sort -u)
-  [ "$colours" = "$want_colours" ] || fail "$size icon colours: $(echo $colours)"
+  [ "$colours" = "$want_colours" ] || fail "$size icon colours: ${colours//$'\n'/ }"
 done
 grep -q 'fill="#ff7f00"' "$root/share/icons/hicolor/scalable/apps/$app.svg" || fail "the SVG icon has no L block"
 
