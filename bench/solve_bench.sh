@@ -11,18 +11,20 @@
 #   bash bench/solve_bench.sh
 #
 # BENCH_BASELINE (default a143e38, the split solver before the bound from the columns) is the
-# revision set beside this tree, built by bench/baseline.sh as the other benchmarks' is.
-# BENCH_TIME_LIMIT (default 600) is each search's -time-limit in seconds on the clock;
-# BENCH_THREADS (default 1) their -threads; BENCH_STACKS (default 5) the number of 10-block
-# stacks to build; BENCH_CALLGRIND=0 leaves out the instruction counts (they take minutes: the
-# baseline's T blocks ran 34 billion instructions). The build is CMake's preset "bench"
-# (build-bench/).
+# revision set beside this tree: it is taken from git with `git archive` and built with the same
+# preset in build-bench/baseline/ (bench/baseline.sh builds the other benchmarks' with the
+# Release type, which sets different flags from this preset's). BENCH_TIME_LIMIT
+# (default 600) is each search's -time-limit in seconds on the clock; BENCH_THREADS (default 1)
+# their -threads; BENCH_STACKS (default 5) the number of 10-block stacks to build;
+# BENCH_CALLGRIND=0 leaves out the instruction counts (they take minutes: the baseline's T blocks
+# ran 34 billion instructions). The build is CMake's preset "bench" (build-bench/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="build-bench"
 limit=${BENCH_TIME_LIMIT:-600}
 threads=${BENCH_THREADS:-1}
 stacks=${BENCH_STACKS:-5}
+baseline=${BENCH_BASELINE:-a143e38}
 callgrind=${BENCH_CALLGRIND:-1}
 # shellcheck source=tools/lib.sh
 source tools/lib.sh
@@ -31,18 +33,22 @@ install_packages time valgrind >/dev/null
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j2 --target morvat-solve solve_bench_helper >/dev/null
 
-BENCH_BASELINE=${BENCH_BASELINE:-a143e38}
-# shellcheck source=bench/baseline.sh
-source bench/baseline.sh
-build_baseline morvat-solve solve_bench_helper
-if [ -z "$baseline_dir" ]; then
-  echo "solve_bench.sh: every figure is set beside the baseline's: name one that builds" >&2
-  exit 1
+# The baseline: the revision's files as git has them, built again only when the revision changes.
+base_rev=$(git rev-parse --verify "$baseline^{commit}")
+base_root="$build/baseline"
+base_src="$base_root/src"
+if [ "$(cat "$base_root/revision" 2>/dev/null)" != "$base_rev" ]; then
+  rm -rf "$base_root"
+  mkdir -p "$base_src"
+  git archive "$base_rev" | tar -x -C "$base_src"
+  echo "$base_rev" >"$base_root/revision"
 fi
-base_name="baseline $baseline_commit"
+(cd "$base_src" && cmake --preset bench >/dev/null &&
+  cmake --build --preset bench -j2 --target morvat-solve solve_bench_helper >/dev/null)
+base_name="baseline $(git rev-parse --short "$base_rev")"
 
 now_solve="$build/morvat-solve"
-base_solve="$baseline_dir/morvat-solve"
+base_solve="$base_src/$build/morvat-solve"
 work="$build/solve-bench"
 rm -rf "$work"
 mkdir -p "$work"
@@ -108,12 +114,12 @@ instructions() {
 
 echo "== placements (random stacks up to 8 rows, a random block at its spawn place, one core)"
 echo "  now:             $("$build/solve_bench_helper" placements 3)"
-echo "  $base_name: $("$baseline_dir/solve_bench_helper" placements 3)"
+echo "  $base_name: $("$base_src/$build/solve_bench_helper" placements 3)"
 
 echo
 echo "== the bound at the start of a game, 10 blocks (the fewest bytes: 201, -longboi 196, -tgirl 199)"
 echo "  now:             $("$build/solve_bench_helper" bounds | tr '\n' ' ')"
-echo "  $base_name: $("$baseline_dir/solve_bench_helper" bounds 2>/dev/null | tr '\n' ' ' || echo "its helper does not print it")"
+echo "  $base_name: $("$base_src/$build/solve_bench_helper" bounds 2>/dev/null | tr '\n' ' ' || echo "its helper does not print it")"
 
 echo
 echo "== perfect clears from an empty playfield (-time-limit $limit -threads $threads; load $(load))"
