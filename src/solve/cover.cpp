@@ -73,9 +73,10 @@ type_facts facts_of_type(int type)
         f.height = static_cast<int8_t>(sh.bottom_row - sh.top_row + 1);
         f.deepest = static_cast<int8_t>(grid_height - 1 - sh.bottom_row);
         int right = 0;
-        for (const auto& cell : sh.cells) {
-            columns[static_cast<size_t>(cell[1])]++;
-            right = std::max<int>(right, cell[1]);
+        for (const std::array<int8_t, 2>& cell : sh.cells) {
+            const int8_t column = cell[1];
+            columns[static_cast<size_t>(column)]++;
+            right = std::max<int>(right, column);
             f.cell_rows = static_cast<int8_t>(f.cell_rows + cell[0]);
         }
         t.lowest_cell_row = std::max<int>(t.lowest_cell_row, sh.bottom_row);
