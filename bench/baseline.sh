@@ -30,5 +30,6 @@ build_baseline() {
     echo "(the older tree at $commit did not build, see $dir/build.log: the figures before are left out)"
     return 0
   fi
+  # shellcheck disable=SC2034 # read by the bench scripts that source this file
   baseline_dir="$dir/build"
 }

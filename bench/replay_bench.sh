@@ -36,7 +36,7 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$jobs" --target fill_log count_bytes >/dev/null
 build_baseline morvat-replay
 replay="$build/morvat-replay"
-floor=build-bench/count_bytes
+floor="build-bench/count_bytes"
 
 work="$build/replay-bench"
 mkdir -p "$work"
