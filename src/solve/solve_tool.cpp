@@ -8,10 +8,12 @@
 #include "solve/solve_tool.h"
 #include "game/game.h"
 #include "input/input.h"
+#include "common/base64url.h"
 #include "common/output_file.h"
 #include "common/option_reader.h"
 #include "common/signals.h"
 #include "solve/check.h"
+#include "solve/puzzle_rules.h"
 #include "solve/search.h"
 
 #include <algorithm>
@@ -67,16 +69,19 @@ constexpr tool_usage solve_usage = {
     "usage: morvat-solve [-longboi] [-tgirl] [-at N] [-max-blocks K] [-time-limit S] [-all N] [-no-hold] [-no-up]\n"
     "                    [-threads N] [-link] [-link-base URL] [-o OUT] pc FILE\n"
     "       morvat-solve [-longboi] [-tgirl] [-max-blocks K] [-time-limit S] [-all N] [-no-hold] [-no-up] [-clears]\n"
-    "                    [-threads N] [-link] [-link-base URL] [-o OUT] build TARGET\n"};
+    "                    [-threads N] [-link] [-link-base URL] [-o OUT] build TARGET\n"
+    "       morvat-solve [-max-blocks K] [-time-limit S] [-all N] [-threads N] [-link] [-link-base URL] [-o OUT]\n"
+    "                    par FILE\n"};
 
 constexpr const char* help_text =
     "Finds the move log with the fewest blocks, then the fewest bytes, that clears the playfield\n"
     "(pc: from the end of FILE, or from its first N bytes) or builds the stack TARGET (20 rows of\n"
-    "10: . empty, # any block, + filled or empty, I T Z J O L S that block). The answer goes to\n"
+    "10: . empty, # any block, + filled or empty, I T Z J O L S that block), or proves the par of the\n"
+    "puzzle FILE (par: its goal from the end of its start, within its limits). The answer goes to\n"
     "stdout, a summary to stderr.\n"
     "  -longboi, -tgirl   the block options the log was played with\n"
     "  -at N              pc: search from the first N bytes of FILE\n"
-    "  -max-blocks K      lock at most K blocks, 1 to 30 (default 10)\n"
+    "  -max-blocks K      lock at most K blocks, 1 to 30 (default 10; par: where the puzzle says none)\n"
     "  -time-limit S      stop after S seconds on the clock on the wall (above 0, at most 1000000000)\n"
     "  -all N             print up to N answers with the fewest blocks, fewest bytes first (1 to 1000)\n"
     "  -no-hold, -no-up   answers without C, without W\n"
@@ -84,7 +89,8 @@ constexpr const char* help_text =
     "  -threads N         search on N threads (default: one a core)\n"
     "  -link              print each answer as a link to the viewer page, view.html#log=...&at=N\n"
     "  -link-base URL     the same, with view.html at URL\n"
-    "  -o OUT             write the whole log to OUT: FILE's first bytes, then the answer\n"
+    "  -o OUT             write the whole log to OUT: FILE's first bytes, then the answer; par: the\n"
+    "                     puzzle with its par (or best) line, which may go back to FILE itself\n"
     "Exit status: 0 answered, 1 a file failed, 2 usage, 3 no answer exists, 4 out of time or stopped.\n";
 
 int usage(const std::string& problem)
@@ -177,15 +183,25 @@ bool read_flag(const std::string& argument, options* chosen)
     return flag != nullptr;
 }
 
-bool is_pc(const options& chosen)
+bool is_command(const options& chosen, const char* command)
 {
-    return std::strcmp(chosen.command, "pc") == 0;
+    return std::strcmp(chosen.command, command) == 0;
 }
 
-// What the command reads: pc a FILE, build a TARGET.
+bool is_pc(const options& chosen)
+{
+    return is_command(chosen, "pc");
+}
+
+bool is_par(const options& chosen)
+{
+    return is_command(chosen, "par");
+}
+
+// What the command reads: pc a FILE, build a TARGET, par a puzzle FILE.
 const char* operand_of(const options& chosen)
 {
-    return is_pc(chosen) ? "FILE" : "TARGET";
+    return is_command(chosen, "build") ? "TARGET" : "FILE";
 }
 
 // The command comes first, then its FILE or TARGET.
@@ -193,15 +209,38 @@ void read_solve_operand(option_reader* reader, const char* argument, options* ch
 {
     if (chosen->command != nullptr) {
         read_operand(reader, operand_of(*chosen), &chosen->input);
-    } else if (std::strcmp(argument, "pc") != 0 && std::strcmp(argument, "build") != 0) {
-        refuse_argument(reader, std::string("unknown command \"") + argument + "\": it is pc or build");
+    } else if (std::strcmp(argument, "pc") != 0 && std::strcmp(argument, "build") != 0 &&
+               std::strcmp(argument, "par") != 0) {
+        refuse_argument(reader, std::string("unknown command \"") + argument + "\": it is pc, build or par");
     } else {
         chosen->command = argument;
     }
 }
 
+// A puzzle says its blocks, its limits and where it starts: the options that would say it
+// again are refused with par.
+int check_par_combination(const options& chosen)
+{
+    const std::pair<bool, const char*> said_by_the_puzzle[] = {
+        {block_type_count != block_type_total, "-longboi and -tgirl are for pc and build: a puzzle names its blocks"},
+        {chosen.at_given, "-at is for pc: a puzzle begins where its start ends"},
+        {chosen.no_hold, "-no-hold is for pc and build: a puzzle says \"hold: no\""},
+        {chosen.no_up, "-no-up is for pc and build: a puzzle says \"up: no\""},
+        {chosen.clears, "-clears is for build: a puzzle says \"clears: yes\""},
+    };
+    for (const auto& [given, problem] : said_by_the_puzzle) {
+        if (given) {
+            return usage(problem);
+        }
+    }
+    return 0;
+}
+
 int check_combination(options* chosen)
 {
+    if (is_par(*chosen)) {
+        return check_par_combination(*chosen); // OUT may be FILE: the puzzle is read whole first
+    }
     if (chosen->at_given && !is_pc(*chosen)) {
         return usage("-at is for pc: build starts from a new game");
     }
@@ -370,14 +409,15 @@ int read_log(const options& chosen, output_file* out, log_read* read)
     return 0;
 }
 
-// TARGET, whole: a stack picture is a few hundred bytes, and more than a few KB is refused.
-int read_target_file(const char* path, std::string* text)
+// A small file whole, at most `longest` bytes: a stack picture is a few hundred bytes, a puzzle a
+// few hundred more. A longer one is a usage error, as `refusal` words it.
+int read_small_file(const char* path, size_t longest, const std::string& refusal, std::string* text)
 {
     FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
         return cannot("open", path, std::strerror(errno));
     }
-    text->resize(longest_target + 1);
+    text->resize(longest + 1);
     const size_t got = std::fread(text->data(), 1, text->size(), file);
     const bool failed = std::ferror(file) != 0;
     const int error = errno;
@@ -385,12 +425,20 @@ int read_target_file(const char* path, std::string* text)
     if (failed) {
         return cannot("read", path, std::strerror(error));
     }
-    if (got > longest_target) {
-        return usage(std::string("TARGET \"") + path + "\" is longer than " + std::to_string(longest_target) +
-                     " bytes: a stack is 20 rows of 10 characters");
+    if (got > longest) {
+        return usage(refusal);
     }
     text->resize(got);
     return 0;
+}
+
+// TARGET, whole.
+int read_target_file(const char* path, std::string* text)
+{
+    return read_small_file(path, longest_target,
+                           std::string("TARGET \"") + path + "\" is longer than " + std::to_string(longest_target) +
+                               " bytes: a stack is 20 rows of 10 characters",
+                           text);
 }
 
 // ---------------------------------------------------------------- stopping
@@ -496,43 +544,43 @@ solve::search_settings settings_of(const options& chosen)
     return settings;
 }
 
-solve::goal_kind goal_kind_of(const options& chosen)
+// One run: the options, what was read, the output file and the times.
+struct job {
+    options chosen;
+    log_read read;                             // pc: FILE's bytes carried out; par: the puzzle's start
+    std::optional<solve::target_stack> target; // build
+    std::optional<solve::puzzle> puzzle;       // par
+    output_file out;                           // -o, opened before the search
+    double wall_seconds = 0;
+    double cpu_seconds = 0;
+    int threads = 1;
+};
+
+solve::search_goal goal_of_job(const job& j)
 {
-    if (is_pc(chosen)) {
-        return solve::goal_kind::perfect_clear;
+    if (j.puzzle) {
+        return solve::puzzle_search_goal(*j.puzzle);
     }
-    return chosen.clears ? solve::goal_kind::build_with_clears : solve::goal_kind::build;
+    if (is_pc(j.chosen)) {
+        return {solve::goal_kind::perfect_clear};
+    }
+    return {j.chosen.clears ? solve::goal_kind::build_with_clears : solve::goal_kind::build, &*j.target};
 }
 
-const char* goal_of(const options& chosen)
+std::string goal_of(const job& j)
 {
-    switch (goal_kind_of(chosen)) {
+    const solve::search_goal goal = goal_of_job(j);
+    switch (goal.kind) {
     case solve::goal_kind::perfect_clear:
         return "perfect clear";
     case solve::goal_kind::build:
         return "log that builds the target without clearing a row";
     case solve::goal_kind::build_with_clears:
         return "log that builds the target";
+    case solve::goal_kind::clear_rows:
+        return "log that clears " + count_text(goal.rows, "row");
     }
     return ""; // every kind returned above
-}
-
-// The base64url of RFC 4648, section 5, without padding: the viewer page's links.
-std::string base64url(const std::string& bytes)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t n = std::min<size_t>(3, bytes.size() - i);
-        uint32_t group = 0;
-        for (size_t k = 0; k < 3; k++) {
-            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        }
-        for (size_t k = 0; k < n + 1; k++) {
-            text += alphabet[group >> (18 - 6 * k) & 63];
-        }
-    }
-    return text;
 }
 
 std::string link_to(const options& chosen, const std::string& prefix, const std::string& answer)
@@ -543,7 +591,7 @@ std::string link_to(const options& chosen, const std::string& prefix, const std:
         const bool is_page = base.size() >= 5 && base.compare(base.size() - 5, 5, ".html") == 0;
         page = is_page ? base : base + (base.back() == '/' ? "" : "/") + "view.html";
     }
-    std::string link = page + "#log=" + base64url(prefix + answer);
+    std::string link = page + "#log=" + base64url_encode(prefix + answer);
     if (chosen.type_count == 1) {
         link += chosen.first_type == 1 ? "&blocks=tgirl" : "&blocks=longboi";
     }
@@ -587,34 +635,29 @@ int write_output(const options& chosen, output_file* out, const std::string& ans
     return 0;
 }
 
-// One run: the options, what was read, the output file and the times.
-struct job {
-    options chosen;
-    log_read read;                             // pc: FILE's bytes carried out
-    std::optional<solve::target_stack> target; // build
-    output_file out;                           // -o, opened before the search
-    double wall_seconds = 0;
-    double cpu_seconds = 0;
-    int threads = 1;
-};
-
-// Every answer is carried out by the rules before it is printed.
-std::string check_answer(const job& j, const std::string& bytes)
+// Every answer is carried out by the rules before it is printed: a puzzle's as the game watches
+// it played.
+std::string check_answer(const job& j, const std::string& bytes, int blocks)
 {
-    switch (goal_kind_of(j.chosen)) {
+    if (j.puzzle) {
+        return solve::check_puzzle_answer(*j.puzzle, j.read.rules_there, bytes, blocks);
+    }
+    switch (goal_of_job(j).kind) {
     case solve::goal_kind::perfect_clear:
         return solve::check_perfect_clear(j.read.rules_there, bytes, j.chosen.max_blocks);
     case solve::goal_kind::build:
     case solve::goal_kind::build_with_clears:
         return solve::check_build(j.chosen.first_type, j.chosen.type_count, bytes, *j.target);
+    case solve::goal_kind::clear_rows:
+        return "rows to clear come only with a puzzle";
     }
-    return "";
+    return ""; // every kind returned above
 }
 
 std::string check_answers(const job& j, const solve::search_answer& answer)
 {
     for (const std::string& bytes : answer.answers) {
-        if (const std::string problem = check_answer(j, bytes); !problem.empty()) {
+        if (const std::string problem = check_answer(j, bytes, answer.blocks); !problem.empty()) {
             return problem;
         }
     }
@@ -655,7 +698,7 @@ void print_stopped(const job& j, const solve::search_answer& answer)
 {
     const bool stopped = answer.outcome == solve::search_outcome::stopped;
     std::fprintf(stderr, "morvat-solve: %s after %.2f s: no %s with up to %s; stopped while searching %s (%s)\n",
-                 stopped ? "stopped" : "out of time", j.wall_seconds, goal_of(j.chosen),
+                 stopped ? "stopped" : "out of time", j.wall_seconds, goal_of(j).c_str(),
                  blocks_text(answer.deepest_done).c_str(), blocks_text(answer.working_on).c_str(),
                  count_text(answer.placements, "placement").c_str());
     if (!answer.answers.empty()) {
@@ -665,12 +708,22 @@ void print_stopped(const job& j, const solve::search_answer& answer)
     }
 }
 
+// A puzzle's par, proven by a search to its end, or its best known after a search that stopped:
+// into the puzzle, and on stderr as the puzzle's line says it.
+void note_par(solve::puzzle* puzzle, const solve::search_answer& answer, bool complete)
+{
+    puzzle->par = {complete ? solve::par_kind::proven : solve::par_kind::best_known, answer.blocks,
+                   static_cast<int>(answer.answers.front().size())};
+    std::fprintf(stderr, "%s: %s\n", complete ? "par" : "best",
+                 solve::par_counts_text(puzzle->par.blocks, puzzle->par.commands).c_str());
+}
+
 // The summary on stderr, the answers on stdout, OUT, and the exit status.
 int report(job* j, const solve::search_answer& answer)
 {
     if (answer.outcome == solve::search_outcome::none) {
         abandon_output_file(&j->out);
-        std::fprintf(stderr, "morvat-solve: no %s within %s (searched to the end: %s, %s)\n", goal_of(j->chosen),
+        std::fprintf(stderr, "morvat-solve: no %s within %s (searched to the end: %s, %s)\n", goal_of(*j).c_str(),
                      blocks_text(j->chosen.max_blocks).c_str(), count_text(answer.placements, "placement").c_str(),
                      time_text(*j).c_str());
         return 3;
@@ -691,9 +744,13 @@ int report(job* j, const solve::search_answer& answer)
         std::fprintf(stderr, "morvat-solve: the answer found does not replay: %s\n", problem.c_str());
         return 1;
     }
+    if (j->puzzle) {
+        note_par(&*j->puzzle, answer, complete);
+    }
     // The answer is printed whatever happens to OUT.
     const int printed = print_answers(j->chosen, answer, j->read);
-    const int written = write_output(j->chosen, &j->out, answer.answers.front());
+    const int written = j->puzzle ? write_output(j->chosen, &j->out, solve::puzzle_text(*j->puzzle))
+                                  : write_output(j->chosen, &j->out, answer.answers.front());
     if (printed != 0 || written != 0) {
         return 1;
     }
@@ -719,7 +776,7 @@ bool take_best_so_far(const job& j, const solve::search_run& run)
 {
     try {
         const solve::search_answer so_far = run.answer();
-        if (so_far.answers.empty() || !check_answer(j, so_far.answers.front()).empty()) {
+        if (so_far.answers.empty() || !check_answer(j, so_far.answers.front(), so_far.blocks).empty()) {
             return false;
         }
         best_so_far = so_far.answers.front();
@@ -766,6 +823,10 @@ std::optional<solve::search_answer> search(job* j, const solve::position& from, 
     best_bytes_found.store(INT32_MAX);
     best_bytes_taken = INT32_MAX;
     solve::search_settings settings = settings_of(j->chosen);
+    if (j->puzzle) {
+        solve::apply_puzzle_limits(*j->puzzle, &settings);
+        j->chosen.max_blocks = settings.max_blocks; // for the words: the puzzle's when it has one
+    }
     j->threads = settings.threads;
     if (const int error = try_threads(settings.threads)) {
         std::fprintf(stderr, "morvat-solve: cannot start %s: %s (-threads N asks for fewer)\n",
@@ -789,7 +850,7 @@ std::optional<solve::search_answer> search(job* j, const solve::position& from, 
     const char* wanting = nullptr;
     std::set_terminate(end_for_want_of_memory_or_threads);
     try {
-        const solve::search_goal goal{goal_kind_of(j->chosen), j->target ? &*j->target : nullptr};
+        const solve::search_goal goal = goal_of_job(*j);
         run = std::make_unique<solve::search_run>(from, goal, settings);
         run->run();
         answer = run->answer();
@@ -864,6 +925,37 @@ int solve_build(job* j)
     return search_and_report(j, solve::start_of_game(j->chosen.first_type, j->chosen.type_count));
 }
 
+// par: the puzzle read whole, its start carried out from a new game of its blocks, then its goal
+// searched within its limits.
+int solve_par(job* j)
+{
+    std::string text;
+    const std::string refusal = std::string("puzzle \"") + j->chosen.input + "\" is longer than " +
+                                std::to_string(solve::longest_puzzle_file) + " bytes, which no puzzle needs";
+    if (const int status = read_small_file(j->chosen.input, solve::longest_puzzle_file, refusal, &text)) {
+        return status;
+    }
+    std::string problem;
+    j->puzzle = solve::read_puzzle(text, &problem);
+    if (!j->puzzle) {
+        return usage(std::string("puzzle \"") + j->chosen.input + "\", " + problem);
+    }
+    j->chosen.first_type = j->puzzle->first_type;
+    j->chosen.type_count = j->puzzle->type_count;
+    problem = solve::start_puzzle_on_new_game(*j->puzzle);
+    if (!problem.empty()) {
+        return usage(std::string("puzzle \"") + j->chosen.input + "\": " + problem);
+    }
+    j->read.rules_there = take_game_snapshot();
+    j->read.prefix = j->puzzle->start;
+    j->read.bytes = static_cast<long long>(j->puzzle->start.size());
+    const solve::position from = solve::position_of_rules();
+    if (const int status = open_output(j)) {
+        return status;
+    }
+    return search_and_report(j, from);
+}
+
 } // namespace
 
 int solve_main(int argc, char** argv)
@@ -875,6 +967,9 @@ int solve_main(int argc, char** argv)
     }
     stop_searching_on_signals();
     try {
+        if (is_par(j.chosen)) {
+            return solve_par(&j);
+        }
         return is_pc(j.chosen) ? solve_perfect_clear(&j) : solve_build(&j);
     } catch (const std::bad_alloc&) {
         // Reading FILE, checking or printing an answer: what the search found is told already.
