@@ -312,44 +312,6 @@ row_bits columns_to_fill(const goal_facts& g, const position& p, int left)
     return 0; // every kind returned above
 }
 
-// Whether the goal says nothing of where the cells go, so that only the blocks' coming down onto
-// the stack bounds the bytes (resting_bounds): rows to clear may be cleared anywhere.
-bool only_resting_known(const goal_facts& g)
-{
-    switch (g.kind) {
-    case goal_kind::perfect_clear:
-    case goal_kind::build:
-    case goal_kind::build_with_clears:
-        return false;
-    case goal_kind::clear_rows:
-        return true;
-    }
-    return false; // every kind returned above
-}
-
-// The bytes the blocks of the next `left` turns need only to come down onto the stack. A block
-// locks resting on a cell or the floor, so its top cell is at most 4 rows above the stack's first
-// row, and each lock raises that row by 4 rows at most (a clear only lowers it): the i-th block
-// from now comes down at least to 4 (i + 1) rows above the first row there is now. Each takes
-// the cheapest block it could be.
-bytes_bounds resting_bounds(const position& p, int left, bool hold)
-{
-    piece pieces[most_blocks_to_come];
-    const int n = blocks_to_come(p, left, hold, pieces);
-    const int stack_top = first_filled_row(p.f);
-    bytes_bounds bounds;
-    for (int i = 0; i < left; i++) {
-        const int top = stack_top - max_block_width * i;
-        int fewest = INT32_MAX;
-        for (int k = 0; k < n; k++) {
-            fewest = std::min(fewest, fewest_to_reach(pieces[k], top - max_block_width, top));
-        }
-        bounds.all += fewest;
-        bounds.after_this += i > 0 ? fewest : 0;
-    }
-    return bounds;
-}
-
 } // namespace
 
 // Each of the blocks of the next `left` turns needs at least fewest_to_reach commands: the
@@ -391,12 +353,6 @@ bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int low
     // Some block must reach the leftmost column still to fill, and another (no block is 5 wide)
     // the rightmost: moves aside (and turns, which the joint bound counts already) on top of
     // the moves down.
-    if (only_resting_known(g)) {
-        const bytes_bounds resting = resting_bounds(p, left, hold);
-        bounds.all = std::max({bound, joint, resting.all});
-        bounds.after_this = std::max(bounds.after_this, resting.after_this);
-        return bounds;
-    }
     const row_bits needed = columns_to_fill(g, p, left);
     if (needed == 0) {
         bounds.all = std::max(bound, joint);
