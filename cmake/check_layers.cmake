@@ -20,7 +20,7 @@ set(layer_rules
   "draw     | yes | draw input game"
   "platform | yes | platform sound draw common game"
   "controls | yes | controls platform sound input draw game"
-  "app      | yes | app controls platform sound input common draw game"
+  "app      | yes | app controls platform sound input common draw game solve"
   "solve    | no  | solve input common game"
   "studio   | yes | studio solve sound input common draw game"
   "replay   | yes | replay studio solve sound input common draw game"

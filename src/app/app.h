@@ -52,6 +52,26 @@ int save_move_log();
 // older one.
 constexpr int move_log_not_saved_status = 3;
 
+// ---------------------------------------------------------------- a puzzle (-puzzle FILE)
+
+// The game with -puzzle FILE: the puzzle's start is carried out as the game begins, its target
+// drawn, and the game ends when the goal is reached or a limit passed, with the verdict on stdout
+// ("Solved in ..." or "Not solved: ...") and in the exit status. Without -puzzle none of it acts.
+constexpr int puzzle_not_solved_status = 4;
+
+extern int32_t puzzle_mode; // 1 with -puzzle FILE
+// Reads and checks the puzzle file, its start carried out once on the rules and taken back.
+// Returns -1 to go on, or the exit status to end with at once (1: the file cannot be read, 2: it
+// is no puzzle, each said on stdout and stderr).
+int read_puzzle_file(const char* path);
+// After the game loop's set-up: the start carried out, the target drawn, the watch begun.
+void begin_puzzle();
+// After every command the game carried out: the verdict, and the game's end once it is decided.
+void watch_puzzle();
+// At the end of a game: a puzzle not decided yet is not solved. The exit status the verdict
+// gives: 0 solved (and without a puzzle), else puzzle_not_solved_status.
+int finish_puzzle();
+
 // Puts the shell's settings, and the drawing state under them, back to their values at
 // program start (for tests).
 void reset_shell_state();

@@ -27,6 +27,7 @@ void handle_press(key_kind kind, int32_t code)
     if (command_character(command) != 0) {
         play_command_sound(before);
     }
+    watch_puzzle();
 }
 
 void replay_and_hear_next_move()
@@ -74,6 +75,7 @@ void set_up_game_loop()
     start_time = static_cast<int32_t>(std::time(nullptr));
     set_up_square();
     running = 1;
+    begin_puzzle();
 }
 
 void run_game_frame()

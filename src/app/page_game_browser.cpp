@@ -25,6 +25,7 @@ int32_t first_block_type_count;
 
 void end_game()
 {
+    finish_puzzle();
     save_move_log();
     std::fflush(stdout);
     current_screen = screen::over;

@@ -23,6 +23,7 @@ void reset_shell_state()
     window_flags = 0;
     caught_signal = 0;
     move_log_pending = 0;
+    puzzle_mode = 0;
     reset_platform_state();
     reset_drawing_state(); // the screen size comes from the command line
 }
@@ -126,11 +127,12 @@ void save_move_log_at_exit()
 // Returns the exit status.
 int shut_down()
 {
+    const int verdict = finish_puzzle();
     const int saved = save_move_log();
     free_font(main_font);
     close_sound_device();
     close_window();
-    return saved && !kept_copy_failed ? 0 : move_log_not_saved_status;
+    return saved && !kept_copy_failed ? verdict : move_log_not_saved_status;
 }
 
 } // namespace
@@ -150,7 +152,9 @@ int start_program(int argc, char** argv, int* exit_status)
     start_gamepads();
     start_sound();
     fit_picture_to_window();
-    open_replay_file();
+    if (!puzzle_mode) {
+        open_replay_file(); // a puzzle's start is its replay
+    }
     recover_left_over_journals();
     note_move_log_at_start();
     move_log_pending = 1;

@@ -5,6 +5,7 @@ void draw_game_picture()
 {
     build_display_grid();
     draw_grid();
+    draw_target_outline();
     polygon_fill_step();
     draw_walls();
     draw_hud();

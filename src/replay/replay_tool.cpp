@@ -15,8 +15,11 @@
 #include "game/game.h"
 #include "input/input.h"
 #include "common/output_file.h"
+#include "common/small_file.h"
 #include "solve/lock_costs.h"
 #include "solve/placements.h"
+#include "solve/puzzle.h"
+#include "solve/puzzle_rules.h"
 #include "sound/sound.h"
 #include "sound/wav_file.h"
 #include "studio/game_colours.h"
@@ -55,12 +58,14 @@ struct options {
     long long every = 1;         // -every: a GIF frame after every this many locks, a video's every this many frames
     int32_t delay_ms = default_delay_ms;
     int32_t fps = default_picture_fps;
+    const char* puzzle = nullptr; // -puzzle: FILE is checked as a result of this puzzle
 };
 
 constexpr tool_usage replay_usage = {
     "morvat-replay",
     "usage: morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]\n"
-    "                     [-wav OUT] [-video OUT] [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE\n"};
+    "                     [-wav OUT] [-video OUT] [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE\n"
+    "       morvat-replay -puzzle PUZZLE [options but -longboi, -tgirl, -at] FILE\n"};
 
 int usage(const std::string& problem)
 {
@@ -92,6 +97,8 @@ bool read_replay_option(option_reader* reader, const char* argument, options* ch
         if (whole_number_value(reader, "milliseconds", shortest_delay_ms, longest_delay_ms, &delay_ms)) {
             chosen->delay_ms = static_cast<int32_t>(delay_ms);
         }
+    } else if (std::strcmp(argument, "-puzzle") == 0) {
+        chosen->puzzle = option_value(reader, "a puzzle file");
     } else if (std::strcmp(argument, "-pieces") == 0) {
         chosen->pieces = true;
     } else if (std::strcmp(argument, "-fullscreen") == 0) {
@@ -115,28 +122,121 @@ int read_options(int argc, char** argv, options* chosen)
         }
     }
     require_operand(&reader, "FILE", chosen->input);
+    if (reader.status == 0 && chosen->puzzle != nullptr) {
+        // The puzzle names its blocks and where its log is checked from: its start, then the end.
+        if (block_type_count != block_type_total) {
+            return usage("-longboi and -tgirl are not for -puzzle: a puzzle names its blocks");
+        }
+        if (chosen->stop_given) {
+            return usage("-at is not for -puzzle: a result is checked to the end of its log");
+        }
+    }
     return reader.status;
 }
 
-// An output that is FILE itself (by identity, whatever the names) would replace the log being
-// read: refused before anything is written. (A terminal may well be both.)
+// An output that is FILE itself, or the puzzle (by identity, whatever the names), would replace
+// what is being read: refused before anything is written. (A terminal may well be both.)
 int refuse_output_that_is_the_input(const options& chosen)
 {
-    struct stat input {};
-    if (stat(chosen.input, &input) != 0 || !S_ISREG(input.st_mode)) {
-        return 0;
-    }
+    const std::pair<const char*, const char*> inputs[] = {{"FILE", chosen.input}, {"PUZZLE", chosen.puzzle}};
     const std::pair<const char*, const char*> outputs[] = {{"-o", chosen.output},
                                                            {"-png", chosen.png},
                                                            {"-gif", chosen.gif},
                                                            {"-wav", chosen.wav},
                                                            {"-video", chosen.video}};
-    for (const auto& [option, path] : outputs) {
-        if (path != nullptr && same_file(path, chosen.input)) {
-            return refuse_output_onto_input(replay_usage, option, path, "FILE", chosen.input);
+    for (const auto& [what, input_path] : inputs) {
+        struct stat input {};
+        if (input_path == nullptr || stat(input_path, &input) != 0 || !S_ISREG(input.st_mode)) {
+            continue;
+        }
+        for (const auto& [option, path] : outputs) {
+            if (path != nullptr && same_file(path, input_path)) {
+                return refuse_output_onto_input(replay_usage, option, path, what, input_path);
+            }
         }
     }
     return 0;
+}
+
+// ---------------------------------------------------------------- a puzzle's result
+
+// With -puzzle, FILE is a result to check: the puzzle's start, then commands that reach its goal
+// at FILE's last byte, as the game writes them. The verdict is the game's own (puzzle_watch).
+struct result_check {
+    std::optional<solve::puzzle> puzzle;
+    solve::puzzle_watch watch;
+    std::string refusal; // FILE is no such result: "Not solved: ..." for a log the game cannot write
+};
+
+result_check checked; // FILE against -puzzle's puzzle
+
+constexpr int result_not_solved_status = 4;
+
+// The puzzle read and its start tried on the rules, which are put back for the replay. Returns
+// 0, 1 when the file cannot be read, 2 when it is no puzzle.
+int read_result_puzzle(const options& chosen)
+{
+    std::string text;
+    bool opened = false;
+    const int error = read_small_file(chosen.puzzle, solve::longest_puzzle_file, &text, &opened);
+    if (error == EFBIG) {
+        return usage(std::string("PUZZLE \"") + chosen.puzzle + "\" is longer than " +
+                     std::to_string(solve::longest_puzzle_file) + " bytes, which no puzzle needs");
+    }
+    if (error != 0) {
+        std::fprintf(stderr, "morvat-replay: cannot %s \"%s\": %s\n", opened ? "read" : "open", chosen.puzzle,
+                     std::strerror(error));
+        return 1;
+    }
+    std::string problem;
+    checked.puzzle = solve::read_puzzle(text, &problem);
+    if (checked.puzzle) {
+        problem = solve::start_puzzle_on_new_game(*checked.puzzle);
+        reset_game_state();
+        solve::use_puzzle_blocks(*checked.puzzle);
+        if (checked.puzzle->target) {
+            outline_target(solve::target_letters(*checked.puzzle->target).c_str()); // in the pictures
+        }
+    }
+    if (!problem.empty()) {
+        return usage(std::string("PUZZLE \"") + chosen.puzzle + "\", " + problem);
+    }
+    return 0;
+}
+
+// Before byte `index` (0 from FILE's start) is carried out: false once FILE is found to be no
+// result, or is decided.
+bool result_takes_byte(unsigned char byte, int64_t index)
+{
+    const std::string& start = checked.puzzle->start;
+    if (!checked.refusal.empty() || checked.watch.verdict().outcome == solve::puzzle_outcome::not_solved) {
+        return false;
+    }
+    if (checked.watch.verdict().outcome == solve::puzzle_outcome::solved) {
+        checked.refusal = "Not solved: the log goes on after the goal was reached (byte " + std::to_string(index + 1) +
+                          "): the game ends a puzzle there.";
+        return false;
+    }
+    if (index < static_cast<int64_t>(start.size()) && byte != static_cast<unsigned char>(start[index])) {
+        checked.refusal = "Not solved: the log does not begin with the puzzle's start (byte " +
+                          std::to_string(index + 1) + " differs).";
+        return false;
+    }
+    return true;
+}
+
+// After byte `index` was carried out, the move log at `count_before` before it.
+void result_after_byte(int64_t index, int32_t count_before)
+{
+    const int64_t start_length = static_cast<int64_t>(checked.puzzle->start.size());
+    if (move_count != count_before + 1) {
+        checked.refusal = "Not solved: byte " + std::to_string(index + 1) +
+                          " of the log does nothing, and the game writes no such byte.";
+    } else if (index + 1 == start_length) {
+        checked.watch.begin(*checked.puzzle);
+    } else if (index + 1 > start_length) {
+        checked.watch.after_command();
+    }
 }
 
 // ---------------------------------------------------------------- pictures
@@ -457,7 +557,14 @@ int replay_file_contents(const options& chosen, FILE* file, long long limit, int
             if (chosen.pieces) {
                 lock_costs.before_byte();
             }
+            if (checked.puzzle && !result_takes_byte(chunk[i], *position)) {
+                return 0; // FILE is decided: the rest of it is no part of the result
+            }
+            const int32_t count_before = move_count;
             carry_out_replayed_byte(chunk[i]);
+            if (checked.puzzle) {
+                result_after_byte(*position, count_before);
+            }
             *position += 1;
             if (chosen.pieces) {
                 lock_costs.after_byte(chunk[i], &cost);
@@ -555,6 +662,28 @@ int finish_report()
     return 0;
 }
 
+// The verdict on stdout: 0 solved, 4 not.
+int report_result(int64_t position)
+{
+    std::string line = checked.refusal;
+    if (line.empty() && position < static_cast<int64_t>(checked.puzzle->start.size())) {
+        line = "Not solved: the log ends inside the puzzle's start.";
+    } else if (line.empty() && checked.watch.verdict().outcome == solve::puzzle_outcome::playing) {
+        const solve::puzzle_verdict& so_far = checked.watch.verdict();
+        line = "Not solved: the log ends before the goal, " + solve::par_counts_text(so_far.blocks, so_far.commands) +
+               " after the start.";
+    } else if (line.empty()) {
+        line = checked.watch.verdict().line;
+    }
+    std::printf("%s\n", line.c_str());
+    const int status = finish_report();
+    if (status != 0) {
+        return status;
+    }
+    const bool solved = checked.refusal.empty() && checked.watch.verdict().outcome == solve::puzzle_outcome::solved;
+    return solved ? 0 : result_not_solved_status;
+}
+
 // Replays the log with the pictures asked for; the end position goes to *position.
 int replay(const options& chosen, FILE* file, int64_t* position)
 {
@@ -612,6 +741,11 @@ int replay_main(int argc, char** argv)
     rules_messages = 0;
     rules_output = stderr;
     drawing_output = stderr;
+    if (chosen.puzzle != nullptr) {
+        if (const int status = read_result_puzzle(chosen)) {
+            return status;
+        }
+    }
     int status = 0;
     FILE* file = open_log(chosen, &status);
     if (file == nullptr) {
@@ -623,6 +757,9 @@ int replay_main(int argc, char** argv)
         return 1;
     }
     spawn_block();
+    if (checked.puzzle && checked.puzzle->start.empty()) {
+        checked.watch.begin(*checked.puzzle); // the puzzle begins with the game
+    }
     if (chosen.pieces) {
         print_pieces_header();
         lock_costs.start();
@@ -637,11 +774,14 @@ int replay_main(int argc, char** argv)
     if (status != 0) {
         return status;
     }
-    if (!chosen.pieces) {
-        print_state();
-    }
     if (chosen.output != nullptr && write_log(chosen.output) != 0) {
         return 1;
+    }
+    if (checked.puzzle) {
+        return report_result(position);
+    }
+    if (!chosen.pieces) {
+        print_state();
     }
     return finish_report();
 }

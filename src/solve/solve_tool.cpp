@@ -10,6 +10,7 @@
 #include "input/input.h"
 #include "common/base64url.h"
 #include "common/output_file.h"
+#include "common/small_file.h"
 #include "common/option_reader.h"
 #include "common/signals.h"
 #include "solve/check.h"
@@ -411,34 +412,23 @@ int read_log(const options& chosen, output_file* out, log_read* read)
 
 // A small file whole, at most `longest` bytes: a stack picture is a few hundred bytes, a puzzle a
 // few hundred more. A longer one is a usage error, as `refusal` words it.
-int read_small_file(const char* path, size_t longest, const std::string& refusal, std::string* text)
+int read_whole_small_file(const char* path, size_t longest, const std::string& refusal, std::string* text)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return cannot("open", path, std::strerror(errno));
-    }
-    text->resize(longest + 1);
-    const size_t got = std::fread(text->data(), 1, text->size(), file);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        return cannot("read", path, std::strerror(error));
-    }
-    if (got > longest) {
+    bool opened = false;
+    const int error = read_small_file(path, longest, text, &opened);
+    if (error == EFBIG) {
         return usage(refusal);
     }
-    text->resize(got);
-    return 0;
+    return error != 0 ? cannot(opened ? "read" : "open", path, std::strerror(error)) : 0;
 }
 
 // TARGET, whole.
 int read_target_file(const char* path, std::string* text)
 {
-    return read_small_file(path, longest_target,
-                           std::string("TARGET \"") + path + "\" is longer than " + std::to_string(longest_target) +
-                               " bytes: a stack is 20 rows of 10 characters",
-                           text);
+    return read_whole_small_file(path, longest_target,
+                                 std::string("TARGET \"") + path + "\" is longer than " +
+                                     std::to_string(longest_target) + " bytes: a stack is 20 rows of 10 characters",
+                                 text);
 }
 
 // ---------------------------------------------------------------- stopping
@@ -932,7 +922,7 @@ int solve_par(job* j)
     std::string text;
     const std::string refusal = std::string("puzzle \"") + j->chosen.input + "\" is longer than " +
                                 std::to_string(solve::longest_puzzle_file) + " bytes, which no puzzle needs";
-    if (const int status = read_small_file(j->chosen.input, solve::longest_puzzle_file, refusal, &text)) {
+    if (const int status = read_whole_small_file(j->chosen.input, solve::longest_puzzle_file, refusal, &text)) {
         return status;
     }
     std::string problem;

@@ -16,6 +16,15 @@ int type_of_letter(char letter)
     return -1;
 }
 
+std::string target_letters(const target_stack& target)
+{
+    std::string letters;
+    for (const auto& row : target.letters) {
+        letters.append(row.begin(), row.end());
+    }
+    return letters;
+}
+
 namespace {
 
 // A line of morvat-replay's report before its rows: a lower-case name, a space and a value.

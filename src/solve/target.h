@@ -24,5 +24,7 @@ struct target_stack {
 std::optional<target_stack> read_target(const std::string& text, std::string* problem, size_t first_line = 1);
 
 int type_of_letter(char letter); // the block type of I T Z J O L S, -1 for any other
+// The target's 200 letters, row by row from the top.
+std::string target_letters(const target_stack& target);
 
 } // namespace solve
