@@ -332,7 +332,8 @@ bool search_run::state::should_stop(clock_type::time_point slice_end, bool first
     }
     if (!halted) {
         const bool stopped = settings.stop != nullptr && settings.stop->load();
-        const bool out_of_time = settings.time_limit && now - started >= *settings.time_limit;
+        const bool out_of_time = (settings.time_limit && now - started >= *settings.time_limit) ||
+                                 (settings.placement_limit > 0 && placements >= settings.placement_limit);
         bool first = false;
         if ((stopped || out_of_time) && halted.compare_exchange_strong(first, true)) {
             halted_as = stopped ? search_outcome::stopped : search_outcome::out_of_time;
