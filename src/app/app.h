@@ -61,8 +61,8 @@ constexpr int puzzle_not_solved_status = 4;
 
 extern int32_t puzzle_mode; // 1 with -puzzle FILE
 // Reads and checks the puzzle file, its start carried out once on the rules and taken back.
-// Returns -1 to go on, or the exit status to end with at once (1: the file cannot be read, 2: it
-// is no puzzle, each said on stdout and stderr).
+// Returns -1 to go on, or 1 to end at once: the file cannot be read or is no puzzle, said on
+// stdout and stderr.
 int read_puzzle_file(const char* path);
 // After the game loop's set-up: the start carried out, the target drawn, the watch begun.
 void begin_puzzle();

@@ -82,7 +82,7 @@ int parse_command_line(int argc, char** argv)
             if (i + 1 == argc) {
                 std::puts("-puzzle needs a puzzle file.");
                 std::fprintf(stderr, "-puzzle needs a puzzle file.\n");
-                return 2;
+                return 1;
             }
             puzzle_path = argv[++i]; // the file's name, whatever it looks like, is no option
             std::printf("argv[%i]=%s\n", i, puzzle_path);

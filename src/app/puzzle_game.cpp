@@ -39,7 +39,7 @@ int read_puzzle_file(const char* path)
     const int error = read_small_file(path, solve::longest_puzzle_file, &text, &opened);
     const std::string named = std::string("Puzzle file \"") + path + "\"";
     if (error == EFBIG) {
-        return refuse_puzzle(2, named + " is longer than " + std::to_string(solve::longest_puzzle_file) +
+        return refuse_puzzle(1, named + " is longer than " + std::to_string(solve::longest_puzzle_file) +
                                     " bytes, which no puzzle needs.");
     }
     if (error != 0) {
@@ -49,7 +49,7 @@ int read_puzzle_file(const char* path)
     std::string problem;
     game_puzzle = solve::read_puzzle(text, &problem);
     if (!game_puzzle) {
-        return refuse_puzzle(2, named + ", " + problem + ".");
+        return refuse_puzzle(1, named + ", " + problem + ".");
     }
     // The start is carried out once to see that it is one, then the rules are put back: the
     // game carries it out again as it begins.
@@ -57,7 +57,7 @@ int read_puzzle_file(const char* path)
     reset_game_state();
     rules_messages = 1;
     if (!problem.empty()) {
-        return refuse_puzzle(2, named + ": " + problem + ".");
+        return refuse_puzzle(1, named + ": " + problem + ".");
     }
     solve::use_puzzle_blocks(*game_puzzle);
     puzzle_mode = 1;

@@ -12,27 +12,10 @@
 namespace e2e {
 namespace {
 
-std::string bar_target_rows()
-{
-    std::string rows;
-    for (int i = 0; i < 17; i++) {
-        rows += "..........\n";
-    }
-    return rows + "....T.....\n...TTT....\n...IIII...\n";
-}
-
 // An I locked flat on the floor (the start), then a T to be set on it (the target). No hold.
 std::string bar_puzzle_text()
 {
-    return "morvat-quob puzzle 1\n"
-           "name: On the bar\n"
-           "blocks: default\n"
-           "start: U1NTU1NTU1NTU1NTU1NTU1NTUw\n"
-           "goal: build\n"
-           "hold: no\n"
-           "par: 1 block, 18 commands\n"
-           "target:\n" +
-           bar_target_rows();
+    return read_file(std::string(MORVAT_SOURCE_DIR) + "/tests/data/on_the_bar.txt");
 }
 
 const std::string bar_start(19, 'S');
@@ -178,30 +161,29 @@ TEST(Puzzle, ALimitPassedEndsWithStatusFour)
     }
 }
 
-// A file that is no puzzle ends the game before SDL starts (no display at all here): status 2
-// and the line at fault; one that cannot be read, status 1.
+// A file that is no puzzle, or none at all, ends the game before SDL starts (no display at all
+// here): status 1 and the line at fault.
 TEST(Puzzle, ABadPuzzleFileEndsTheGameBeforeTheWindow)
 {
     struct bad {
+        std::string file; // in the game's directory, written when `text` is given
         std::string text;
-        int status;
         std::string said;
     };
     const bad cases[] = {
-        {"morvat-quob puzzle 1\nblocks: default\ngoal: perfect-clear\nspeed: fast\n", 2,
+        {"puzzle.txt", "morvat-quob puzzle 1\nblocks: default\ngoal: perfect-clear\nspeed: fast\n",
          "Puzzle file \"puzzle.txt\", line 4: unknown line \"speed: fast\".\n"},
-        {"morvat-quob puzzle 1\nblocks: default\nstart: eA\ngoal: perfect-clear\n", 2, // "x", no command
+        {"puzzle.txt", "morvat-quob puzzle 1\nblocks: default\nstart: eA\ngoal: perfect-clear\n", // "x", no command
          "Puzzle file \"puzzle.txt\": byte 1 of the start does nothing with the puzzle's blocks (default): no game "
          "writes such a log.\n"},
-        {"", 1, "Puzzle file \"missing.txt\" cannot be opened: No such file or directory.\n"},
+        {"missing.txt", "", "Puzzle file \"missing.txt\" cannot be opened: No such file or directory.\n"},
     };
     const std::string display = display_nobody_serves();
     for (const bad& c : cases) {
         SCOPED_TRACE(c.said);
-        TempDir dir = make_game_dir({{"puzzle.txt", c.text}});
-        const std::string file = c.status == 1 ? "missing.txt" : "puzzle.txt";
-        GameProcess game(dir.path(), {"DISPLAY=" + display, MORVAT_GAME_BIN, "-puzzle", file}, "/usr/bin/env");
-        EXPECT_EQ(game.wait_for_exit(5s), c.status);
+        TempDir dir = c.text.empty() ? make_game_dir() : make_game_dir({{c.file, c.text}});
+        GameProcess game(dir.path(), {"DISPLAY=" + display, MORVAT_GAME_BIN, "-puzzle", c.file}, "/usr/bin/env");
+        EXPECT_EQ(game.wait_for_exit(5s), 1);
         EXPECT_NE(game.output().find(c.said), std::string::npos) << game.output();
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "omovelog.txt"));
     }
