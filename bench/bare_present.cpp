@@ -3,13 +3,18 @@
 // back, for a fixed time. Whatever the game's frame costs beyond this is the playfield,
 // the panel, the caption and the square.
 //
-//   bare_present [-fullscreen] [-seconds=S | -frames=N]
+//   bare_present [-fullscreen] [-draw] [-seconds=S | -frames=N]
 //
-// -frames=N draws exactly N frames, whatever the time (for instruction counts).
+// -frames=N draws exactly N frames, whatever the time (for instruction counts). -draw also
+// draws one thing of each kind the game draws (a filled and an outlined rectangle, a piece of
+// a texture, a triangle) in every frame: the floor under drawing anything at all, which makes
+// the GL driver compile its shaders.
 // Prints one line: "frames=N seconds=T fps=F cpu_ms_per_frame=C vmhwm_kb=K renderer=NAME
 // gl=GL_RENDERER", where C is the CPU time of all the process' threads (the GL driver
 // renders in worker threads) over the frames, divided by their number. With BENCH_XSERVER_PID
-// set, it adds "xserver_cpu_ms_per_frame=X": the X server's CPU time over the same frames.
+// set, it adds "xserver_cpu_ms_per_frame=X": the X server's CPU time over the same frames. Last,
+// "resident_kb=R llvm_kb=L heap_kb=H anonymous_kb=A files_kb=F": where its resident memory is
+// at the end (the LLVM library's pages, the heap, other memory of its own, other files' pages).
 // It pumps the event queue every frame, as every SDL program (and the game) must.
 #include <SDL.h>
 
@@ -41,6 +46,44 @@ long peak_resident_kb()
     return kb;
 }
 
+// Where this process' resident memory is now, by /proc/self/smaps, in kB: the LLVM library's
+// pages (the GL driver's shader compiler), the heap, other memory without a file, other files.
+void print_resident_split()
+{
+    FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (smaps == nullptr) {
+        return;
+    }
+    long total = 0, llvm = 0, heap = 0, anonymous = 0, files = 0;
+    char line[512];
+    char name[400] = "";
+    while (std::fgets(line, sizeof line, smaps) != nullptr) {
+        unsigned long start = 0, end = 0;
+        char path[400] = "";
+        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %399s", &start, &end, path) >= 2) {
+            std::snprintf(name, sizeof name, "%s", path); // a mapping's first line
+            continue;
+        }
+        long kb = 0;
+        if (std::sscanf(line, "Rss: %ld kB", &kb) != 1) {
+            continue;
+        }
+        total += kb;
+        if (std::strstr(name, "libLLVM") != nullptr) {
+            llvm += kb;
+        } else if (std::strcmp(name, "[heap]") == 0) {
+            heap += kb;
+        } else if (name[0] != '/') {
+            anonymous += kb;
+        } else {
+            files += kb;
+        }
+    }
+    std::fclose(smaps);
+    std::printf("resident_kb=%ld llvm_kb=%ld heap_kb=%ld anonymous_kb=%ld files_kb=%ld\n", total, llvm, heap, anonymous,
+                files);
+}
+
 // User and system CPU time of all threads of this process, in milliseconds.
 double process_cpu_ms()
 {
@@ -68,6 +111,21 @@ double other_process_cpu_ms(const char* pid)
     return read == 2 ? (user_ticks + system_ticks) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK)) : -1;
 }
 
+// A filled and an outlined rectangle, a texture copied, a triangle: the game's kinds of drawing.
+void draw_one_of_each(SDL_Renderer* renderer, SDL_Texture* texture)
+{
+    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    const SDL_Rect filled{10, 10, 32, 32};
+    SDL_RenderFillRect(renderer, &filled);
+    const SDL_Rect outlined{50, 10, 32, 32};
+    SDL_RenderDrawRect(renderer, &outlined);
+    const SDL_Rect copied{90, 10, 32, 32};
+    SDL_RenderCopy(renderer, texture, nullptr, &copied);
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Vertex triangle[3] = {{{130, 10}, white, {0, 0}}, {{162, 42}, white, {0, 0}}, {{130, 42}, white, {0, 0}}};
+    SDL_RenderGeometry(renderer, nullptr, triangle, 3, nullptr, 0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,6 +135,7 @@ int main(int argc, char** argv)
     Uint32 flags = 0;
     double seconds = 5.0;
     long frame_limit = -1;
+    bool draw = false;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "-fullscreen") == 0) {
             width = 1920;
@@ -86,8 +145,10 @@ int main(int argc, char** argv)
             seconds = std::atof(argv[i] + 9);
         } else if (std::strncmp(argv[i], "-frames=", 8) == 0) {
             frame_limit = std::atol(argv[i] + 8);
+        } else if (std::strcmp(argv[i], "-draw") == 0) {
+            draw = true;
         } else {
-            std::fprintf(stderr, "usage: bare_present [-fullscreen] [-seconds=S | -frames=N]\n");
+            std::fprintf(stderr, "usage: bare_present [-fullscreen] [-draw] [-seconds=S | -frames=N]\n");
             return 2;
         }
     }
@@ -120,6 +181,16 @@ int main(int argc, char** argv)
         }
     }
 
+    SDL_Texture* texture = nullptr;
+    if (draw) {
+        SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (white != nullptr) {
+            SDL_FillRect(white, nullptr, 0xFFFFFFFF);
+            texture = SDL_CreateTextureFromSurface(renderer, white);
+            SDL_FreeSurface(white);
+        }
+    }
+
     using clock = std::chrono::steady_clock;
     const char* xserver_pid = std::getenv("BENCH_XSERVER_PID");
     const double xserver_start = xserver_pid != nullptr ? other_process_cpu_ms(xserver_pid) : -1;
@@ -132,6 +203,9 @@ int main(int argc, char** argv)
     while ((frame_limit < 0 ? now < end : frames < frame_limit) && !quit) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
+        if (draw) {
+            draw_one_of_each(renderer, texture);
+        }
         SDL_RenderPresent(renderer);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -149,7 +223,9 @@ int main(int argc, char** argv)
     if (xserver_start >= 0 && xserver_end >= 0 && frames > 0) {
         std::printf("xserver_cpu_ms_per_frame=%.3f\n", (xserver_end - xserver_start) / frames);
     }
+    print_resident_split();
     std::fflush(stdout);
+    SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -101,11 +101,11 @@ int main(int argc, char** argv)
     index_log();
     const double index_ms = micros_between(start, Clock::now()) / 1000;
     std::printf(
-        "log %lld bytes, %zu locks; index pass %.1f ms (%.1f million bytes a second); snapshot every %lld "
+        "log %lld bytes, %lld locks; index pass %.1f ms (%.1f million bytes a second); snapshot every %lld "
         "bytes, %zu kept, %.1f MiB\n",
-        static_cast<long long>(size), lock_positions.size(), index_ms, static_cast<double>(size) / index_ms / 1000,
-        static_cast<long long>(snapshot_interval), kept_snapshots.size(),
-        static_cast<double>(kept_snapshots.size() * sizeof(game_snapshot)) / (1 << 20));
+        static_cast<long long>(size), static_cast<long long>(lock_count()), index_ms,
+        static_cast<double>(size) / index_ms / 1000, static_cast<long long>(snapshot_interval), kept_snapshots.size(),
+        static_cast<double>(kept_snapshots.size() * sizeof(kept_snapshot)) / (1 << 20));
 
     std::vector<timing> worst_kind;
     for (int64_t before_next = snapshot_interval - 1; before_next < size; before_next += snapshot_interval) {

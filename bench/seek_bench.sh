@@ -12,7 +12,7 @@ build=$root/build-bench
 commands=${1:-1000000}
 
 (cd "$root" && cmake --preset bench >/dev/null &&
-  cmake --build --preset bench --target seek_bench make_move_log -j"$(nproc)" >/dev/null)
+  cmake --build --preset bench --target seek_bench make_move_log -j"${BENCH_JOBS:-$(nproc)}" >/dev/null)
 
 work=$(mktemp -d /tmp/morvat-seek-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -71,6 +71,7 @@ void set_up_game_loop()
             grid[x + y * grid_width] = empty_color;
         }
     }
+    rebuild_fast_form();
     frame_delay_ms = 1000 / fps;
     start_time = static_cast<int32_t>(std::time(nullptr));
     set_up_square();

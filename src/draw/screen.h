@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <SDL.h>
 
@@ -23,5 +24,15 @@ extern SDL_Surface* offscreen_surface; // the picture in memory, while one is op
 // prints SDL's reason when SDL cannot make it.
 int32_t open_offscreen_screen();
 void close_offscreen_screen();
+// The picture in memory has its rows one after another, in a buffer that can be taken: the
+// buffer given (made the picture's size) takes its place, and *pixels then holds the picture
+// drawn. The next picture is drawn into the buffer given; one that is all offscreen_black()
+// is not filled again by the next clear_screen_to_black.
+void exchange_offscreen_pixels(std::vector<uint32_t>* pixels, bool given_black);
+uint32_t offscreen_black(); // black as the picture in memory holds it
 // Colour 0xRRGGBB of the off-screen picture at (x, y), inside the picture.
 uint32_t offscreen_pixel(int32_t x, int32_t y);
+// Clears the screen to black, as SDL_RenderClear does, with black as the draw colour after. The
+// picture in memory is filled here: SDL's own fill streams past the processor's caches, and
+// the tools read the picture as soon as it is drawn.
+void clear_screen_to_black();

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // ---------------------------------------------------------------- playfield and blocks
 
@@ -72,6 +75,95 @@ int32_t block_position_blocked();
 // move log, which is how every successful move and turn reaches the log.
 int32_t block_collides();
 
+// ---------------------------------------------------------------- the fast form
+
+// Beside the game's state the rules keep a few facts about it in the form their hot paths want:
+// a bit mask of every row of the stack and of the active block's matrix, so that a collision
+// test is one AND over four rows and a lock looks only at the rows it fills; and whether
+// temp_block is main_block but for its place, so that the backup before a move is two values.
+// The grid, the blocks and the counters stay the game's state (snapshots, slots and the drawing
+// read them); the fast form follows them through every operation of the rules. Code that
+// writes grid, main_block or temp_block itself (other than main_block's x and y) calls
+// rebuild_fast_form() afterwards.
+//
+// A row is 16 bits: column x is bit x + mask_wall_width, and the bits on either side are walls,
+// always set. A block's matrix row shifted by its x + mask_wall_width then meets a wall exactly
+// where a cell of it leaves the playfield.
+using row_bits = uint16_t;
+constexpr int32_t mask_wall_width = 3;   // wall bits left of column 0
+constexpr int32_t mask_rows_outside = 4; // solid rows kept above and below the playfield
+constexpr int32_t mask_row_count = mask_rows_outside + grid_height + mask_rows_outside;
+constexpr int32_t mask_lane_bits = 16;                            // a block's matrix row r is bits 16 r .. 16 r + 3
+constexpr uint32_t matrix_row_bits = (1u << max_block_width) - 1; // one matrix row in its lane
+constexpr row_bits solid_row = 0xFFFF;                            // a full row, and every row outside the playfield
+constexpr row_bits empty_row_bits = static_cast<row_bits>(solid_row & ~(((1u << grid_width) - 1) << mask_wall_width));
+constexpr uint32_t playfield_row_bits = (1u << grid_height) - 1; // bit y for each row y
+
+using stack_masks = std::array<row_bits, mask_row_count>;
+// The masks of an empty playfield: walls only inside it, solid rows above and below.
+inline constexpr stack_masks walls_only_rows = [] {
+    stack_masks rows{};
+    rows.fill(solid_row);
+    for (int32_t y = 0; y < grid_height; y++) {
+        rows[static_cast<size_t>(y + mask_rows_outside)] = empty_row_bits;
+    }
+    return rows;
+}();
+extern stack_masks stack_rows;                   // [y + mask_rows_outside]: row y; the rows outside are solid
+extern uint32_t filled_rows;                     // bit y set when row y holds at least one cell
+extern uint32_t full_rows;                       // bit y set when every cell of row y is occupied
+extern uint64_t main_block_rows;                 // main_block.cells: matrix row r, column c at bit 16 r + c
+extern int32_t temp_block_differs_only_in_place; // 1 when temp_block is main_block but for x and y
+
+// The mask of a block's 4 x 4 matrix in main_block_rows' layout.
+constexpr uint64_t rows_of_cells(const int32_t* cells)
+{
+    uint64_t rows = 0;
+    for (int32_t i = 0; i < block_cell_count; i++) {
+        if (cells[i] != 0) {
+            rows |= uint64_t{1} << (i / max_block_width * mask_lane_bits + i % max_block_width);
+        }
+    }
+    return rows;
+}
+
+// Makes the fast form again from the game's state.
+void rebuild_fast_form();
+// True when the fast form says what the game's state says.
+bool fast_form_matches();
+// Stops the program with a message naming `where` when the fast form differs from the state.
+void check_fast_form(const char* where);
+
+// The checking builds (dev, asan, fuzz) check the fast form as every command begins, which
+// catches a direct write of the state that was not followed by rebuild_fast_form().
+#ifdef MORVAT_CHECK_FAST_FORM
+#define CHECK_FAST_FORM(where) check_fast_form(where)
+#else
+#define CHECK_FAST_FORM(where) ((void)0)
+#endif
+
+// 1 when a block whose matrix is `shape` (main_block_rows' layout) at (x, y) meets a set bit
+// of `rows`: a cell of the stack, or a wall. Four rows are one 64-bit load. Where the matrix
+// lies wholly outside the fast range, every cell of it is outside the playfield.
+inline int32_t shape_blocked_at(const stack_masks& rows, uint64_t shape, int32_t x, int32_t y)
+{
+    static_assert(std::endian::native == std::endian::little, "four rows are read as one little-endian word");
+    const uint32_t shift = static_cast<uint32_t>(x + mask_wall_width);
+    const uint32_t row = static_cast<uint32_t>(y + mask_rows_outside);
+    if (shift > mask_lane_bits - max_block_width || row > mask_rows_outside + grid_height - 1) {
+        return shape != 0;
+    }
+    uint64_t four_rows = 0;
+    std::memcpy(&four_rows, &rows[row], sizeof four_rows);
+    return (four_rows & (shape << shift)) != 0;
+}
+
+// main_block's matrix at (x, y) against the stack and the walls.
+inline int32_t main_block_blocked_at(int32_t x, int32_t y)
+{
+    return shape_blocked_at(stack_rows, main_block_rows, x, y);
+}
+
 // The block options of the command line. Returns which one `argument` is and, for an
 // option, sets block_type and block_type_count as the option asks.
 enum class block_option { none, long_boi, t_girl };
@@ -89,20 +181,36 @@ extern char move_id;                 // character of the command being carried o
 extern char move_log[move_log_size]; // the recorded commands, oldest first
 extern int32_t move_count;           // number of recorded commands
 
+// Where record_move puts the character of index i while it fits in the first page:
+// move_log_window[i], for i below move_log_window_end. In the game that is move_log[i]; a tool
+// that lets the log forget (forget_move_log) moves the window, so that the next characters
+// go to the start of move_log again at no cost to a command.
+extern char* move_log_window;
+extern int32_t move_log_window_end;
+
 void record_move_beyond_first_page(char c);
 
 inline void record_move(char c)
 {
-    if (move_count < move_log_size) {
-        move_log[move_count] = c;
+    if (move_count < move_log_window_end) {
+        move_log_window[move_count] = c;
         move_count = move_count + 1;
     } else {
         record_move_beyond_first_page(c);
     }
 }
 
-char move_log_at(int32_t index);                         // character index of the log, 0 <= index < move_count
-int32_t move_log_run(int32_t index, const char** chars); // contiguous chars from index up to a page end
+// For tools that need no more than the count of what is recorded, or have written it out
+// already (morvat-replay streaming its -o, the viewer): the characters below move_count are
+// forgotten, and the next ones start the first page again, so that memory does not grow with
+// the log. move_count goes on counting. The game never forgets.
+void forget_move_log();
+int32_t move_log_first_kept(); // the lowest index whose character is kept: 0 in the game
+
+// Character `index` of the log, move_log_first_kept() <= index < move_count (0 for one forgotten).
+char move_log_at(int32_t index);
+// The contiguous characters from `index` (at least move_log_first_kept()) up to a page end.
+int32_t move_log_run(int32_t index, const char** chars);
 // Before move_count is set back to `new_count` (a load, a restored snapshot): the characters
 // beyond stay, and the low-water mark below remembers the cut.
 void note_move_log_rewind(int32_t new_count);
@@ -132,7 +240,16 @@ void hold_current_block();
 // clockwise or counter-clockwise, is written into `to`; cells outside the square are left as
 // they are. The turns above make it from temp_block into main_block; tools that need a block's
 // four orientations make them with it too.
-void turn_square_cells(const int32_t* from, int32_t* to, int32_t width, bool clockwise);
+constexpr void turn_square_cells(const int32_t* from, int32_t* to, int32_t width, bool clockwise)
+{
+    const int32_t w = width;
+    for (int32_t r = 0; r < w; r++) {
+        for (int32_t c = 0; c < w; c++) {
+            const int32_t source = clockwise ? (w - 1 - c) * max_block_width + r : c * max_block_width + (w - 1 - r);
+            to[r * max_block_width + c] = from[source];
+        }
+    }
+}
 
 // ---------------------------------------------------------------- locking and scoring
 

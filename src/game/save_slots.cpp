@@ -32,6 +32,7 @@ void load_game_state()
 #define LOAD_ONE(type, name) copy_state_value(name, slot.name);
     SAVED_VARIABLES(LOAD_ONE)
 #undef LOAD_ONE
+    rebuild_fast_form();
     if (rules_messages) {
         std::fprintf(rules_stream(), "State %d loaded\n", save_index);
     }

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-const block_type_info block_types[block_type_total] = {
+constexpr block_type_info block_types[block_type_total] = {
     // id    color     width
     {'I', 0x00FFFF, 4}, {'T', 0xFF00FF, 3}, {'Z', 0xFF0000, 3}, {'J', 0x0000FF, 3},
     {'O', 0xFFFF00, 2}, {'L', 0xFF7F00, 3}, {'S', 0x00FF00, 3},
 };
 
 // Start shapes, one 4 x 4 matrix per type in type order; rows 2 and 3 are always empty.
-const int32_t block_shapes[block_type_total * block_cell_count] = {
+constexpr int32_t block_shapes[block_type_total * block_cell_count] = {
     0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, // I
     0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, // T
     1, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, // Z
@@ -19,6 +19,45 @@ const int32_t block_shapes[block_type_total * block_cell_count] = {
     0, 0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, // L
     0, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // S
 };
+
+namespace {
+
+// A fresh block of `type` at its spawn position: the type's letter, colour and width, its start
+// shape, and the column that centres its square (3 for every type but O, 4 for O), in row 0.
+constexpr block spawned_block(int32_t type)
+{
+    const block_type_info& info = block_types[type];
+    block fresh{};
+    fresh.color = info.color;
+    fresh.width = info.width;
+    fresh.id = info.id;
+    for (int32_t i = 0; i < block_cell_count; i++) {
+        fresh.cells[i] = block_shapes[type * block_cell_count + i];
+    }
+    fresh.x = (grid_width - fresh.width) / 2;
+    fresh.y = 0;
+    fresh.spawn_x = fresh.x;
+    fresh.spawn_y = fresh.y;
+    return fresh;
+}
+
+// Every type's fresh block, with its row mask: a spawn is two copies.
+struct spawn_table {
+    block blocks[block_type_total];
+    uint64_t rows[block_type_total];
+
+    constexpr spawn_table() : blocks{}, rows{}
+    {
+        for (int32_t type = 0; type < block_type_total; type++) {
+            blocks[type] = spawned_block(type);
+            rows[type] = rows_of_cells(blocks[type].cells);
+        }
+    }
+};
+
+constexpr spawn_table spawns;
+
+} // namespace
 
 block main_block;
 block hold_block;
@@ -51,15 +90,9 @@ std::FILE* rules_stream()
 
 void spawn_block()
 {
-    const block_type_info& type = block_types[block_type];
-    main_block.color = type.color;
-    main_block.width = type.width;
-    main_block.id = type.id;
-    std::memcpy(main_block.cells, &block_shapes[block_type * block_cell_count], sizeof main_block.cells);
-    main_block.x = (grid_width - main_block.width) / 2;
-    main_block.y = 0;
-    main_block.spawn_x = main_block.x;
-    main_block.spawn_y = main_block.y;
+    main_block = spawns.blocks[block_type];
+    main_block_rows = spawns.rows[block_type];
+    temp_block_differs_only_in_place = 0;
 }
 
 int32_t grid_cell(int32_t x, int32_t y)
@@ -70,22 +103,17 @@ int32_t grid_cell(int32_t x, int32_t y)
     return grid[x + y * grid_width];
 }
 
-// Everything outside the playfield counts as occupied.
+// Everything outside the playfield counts as occupied: the walls of the row masks.
 int32_t block_position_blocked()
 {
-    for (int32_t r = 0; r < max_block_width; r++) {
-        for (int32_t c = 0; c < max_block_width; c++) {
-            if (main_block.cells[r * max_block_width + c] != 0 && grid_cell(main_block.x + c, main_block.y + r) != 0) {
-                return 1;
-            }
-        }
-    }
-    return 0;
+    CHECK_FAST_FORM("block_position_blocked");
+    return main_block_blocked_at(main_block.x, main_block.y);
 }
 
 int32_t block_collides()
 {
-    if (block_position_blocked() != 0) {
+    CHECK_FAST_FORM("block_collides");
+    if (main_block_blocked_at(main_block.x, main_block.y) != 0) {
         return 1;
     }
     record_move(move_id);
@@ -123,6 +151,7 @@ void restore_game_snapshot(const game_snapshot& snapshot)
 #define RESTORE_ONE(type, name, start) copy_state_value(name, snapshot.name);
     GAME_STATE_VARIABLES(RESTORE_ONE)
 #undef RESTORE_ONE
+    rebuild_fast_form();
 }
 
 namespace {
@@ -146,6 +175,7 @@ void reset_game_state()
 #define RESET_ONE(type, name, start) set_start_value(name, start);
     GAME_STATE_VARIABLES(RESET_ONE)
 #undef RESET_ONE
+    rebuild_fast_form();
     std::memset(save_slots, 0, sizeof save_slots);
     rules_messages = 1;
     rules_output = nullptr;

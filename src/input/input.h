@@ -4,8 +4,10 @@
 // (The keyboard's table, which needs SDL, is in controls/keys.h.)
 #pragma once
 
+#include "common/output_file.h"
 #include "input/commands.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -22,6 +24,8 @@ void carry_out_logged_command();
 
 // One byte of a replay: it becomes move_id and is carried out as the game's replay does.
 void carry_out_replayed_byte(unsigned char byte);
+// `count` bytes of a replay, one after the other, by the loop the tools' long replays run.
+void carry_out_replayed_bytes(const unsigned char* bytes, size_t count);
 
 // ---------------------------------------------------------------- replay and output file
 
@@ -62,6 +66,22 @@ struct move_log_file_result {
     int replaced;       // 1 when the new file had replaced the old one before a failure
 };
 move_log_file_result write_move_log_file(const char* path, int replace = 1);
+
+// The same file written as the log is recorded, for a long replay: opened first, given what was
+// recorded since the last time whenever the caller likes (after which the log may forget it,
+// see forget_move_log), and finished at the end, whole or not at all. A failure is kept in
+// `result` and ends the writing; finishing then leaves any older file as it was.
+struct move_log_stream {
+    output_file file;
+    int32_t written = 0; // characters of the log in the file so far
+    move_log_file_result result{};
+};
+bool open_move_log_stream(move_log_stream* stream, const char* path); // false: result says why
+void drain_move_log_stream(move_log_stream* stream);                  // what was recorded since
+// Drains the rest and puts the file in place (with replace 0, only while no file has its name:
+// see commit_new_output_file); returns 1 when the whole log reached it.
+int finish_move_log_stream(move_log_stream* stream, int replace = 1);
+void abandon_move_log_stream(move_log_stream* stream); // nothing of it reaches the target
 
 // ---------------------------------------------------------------- finished games
 

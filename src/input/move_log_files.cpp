@@ -81,42 +81,82 @@ int replay_next_move()
     return 1;
 }
 
-int write_move_log_to(FILE* file)
+namespace {
+
+// Writes the log's characters from *written up to move_count, counting them in *written;
+// returns 0, or errno of the first failed write.
+int write_log_from(FILE* file, int32_t* written)
 {
-    for (int32_t written = 0; written < move_count;) {
+    while (*written < move_count) {
         const char* chars = nullptr;
-        const int32_t run = move_log_run(written, &chars);
+        const int32_t run = move_log_run(*written, &chars);
         if (std::fwrite(chars, 1, static_cast<size_t>(run), file) != static_cast<size_t>(run)) {
             return errno != 0 ? errno : EIO;
         }
-        written += run;
+        *written += run;
     }
     return 0;
 }
 
+} // namespace
+
+int write_move_log_to(FILE* file)
+{
+    int32_t written = 0;
+    return write_log_from(file, &written);
+}
+
+bool open_move_log_stream(move_log_stream* stream, const char* path)
+{
+    stream->written = 0;
+    stream->result = {};
+    if (!open_output_file(&stream->file, path)) {
+        stream->result.error = stream->file.error_number;
+        stream->result.reason = stream->file.error;
+        return false;
+    }
+    stream->result.created = 1;
+    stream->result.in_place = stream->file.in_place;
+    return true;
+}
+
+void drain_move_log_stream(move_log_stream* stream)
+{
+    if (stream->result.error != 0) {
+        return;
+    }
+    errno = 0;
+    if (const int error = write_log_from(stream->file.stream, &stream->written)) {
+        stream->result.error = error;
+        stream->result.reason = std::strerror(error);
+    }
+}
+
+int finish_move_log_stream(move_log_stream* stream, int replace)
+{
+    drain_move_log_stream(stream);
+    if (stream->result.error != 0) {
+        abandon_output_file(&stream->file);
+    } else if (!(replace ? commit_output_file(&stream->file) : commit_new_output_file(&stream->file))) {
+        stream->result.error = stream->file.error_number;
+        stream->result.reason = stream->file.error;
+        stream->result.replaced = stream->file.replaced;
+    }
+    return stream->result.error == 0;
+}
+
+void abandon_move_log_stream(move_log_stream* stream)
+{
+    abandon_output_file(&stream->file);
+}
+
 move_log_file_result write_move_log_file(const char* path, int replace)
 {
-    move_log_file_result result{};
-    output_file file;
-    if (!open_output_file(&file, path)) {
-        result.error = file.error_number;
-        result.reason = file.error;
-        return result;
+    move_log_stream stream;
+    if (open_move_log_stream(&stream, path)) {
+        finish_move_log_stream(&stream, replace);
     }
-    result.created = 1;
-    result.in_place = file.in_place;
-    errno = 0;
-    const int error = write_move_log_to(file.stream);
-    if (error != 0) {
-        abandon_output_file(&file);
-        result.error = error;
-        result.reason = std::strerror(error);
-    } else if (!(replace ? commit_output_file(&file) : commit_new_output_file(&file))) {
-        result.error = file.error_number;
-        result.reason = file.error;
-        result.replaced = file.replaced;
-    }
-    return result;
+    return stream.result;
 }
 
 namespace {

@@ -48,3 +48,11 @@ void carry_out_replayed_byte(unsigned char byte)
         action();
     }
 }
+
+void carry_out_replayed_bytes(const unsigned char* bytes, size_t count)
+{
+#pragma GCC unroll 4
+    for (size_t i = 0; i < count; i++) {
+        carry_out_replayed_byte(bytes[i]);
+    }
+}

@@ -28,6 +28,7 @@
 #include "studio/position_picture.h"
 #include "studio/video_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -37,6 +38,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -204,12 +206,18 @@ int read_result_puzzle(const options& chosen)
     return 0;
 }
 
+// Whether FILE is found to be no result, or not to solve the puzzle: the rest of it is read no more.
+bool result_is_decided()
+{
+    return !checked.refusal.empty() || checked.watch.verdict().outcome == solve::puzzle_outcome::not_solved;
+}
+
 // Before byte `index` (0 from FILE's start) is carried out: false once FILE is found to be no
 // result, or is decided.
 bool result_takes_byte(unsigned char byte, int64_t index)
 {
     const std::string& start = checked.puzzle->start;
-    if (!checked.refusal.empty() || checked.watch.verdict().outcome == solve::puzzle_outcome::not_solved) {
+    if (result_is_decided()) {
         return false;
     }
     if (checked.watch.verdict().outcome == solve::puzzle_outcome::solved) {
@@ -316,12 +324,17 @@ int set_up_pictures(const char* program)
     return 0;
 }
 
+// The picture drawn goes to the GIF as it is, and the next one is drawn into another buffer,
+// which the GIF has made black: the picture's clear need not fill it again.
+std::vector<uint32_t> gif_picture;
+bool gif_picture_black = false;
+
 int add_gif_frame_at(const options& chosen, int64_t position)
 {
     draw_position_picture(position, chosen.fps);
-    SDL_RenderFlush(renderer);
-    const std::string problem =
-        add_gif_frame(&animation, static_cast<const uint32_t*>(offscreen_surface->pixels), offscreen_surface->pitch);
+    exchange_offscreen_pixels(&gif_picture, gif_picture_black);
+    const std::string problem = add_gif_frame_of_picture(&animation, &gif_picture, offscreen_black());
+    gif_picture_black = true;
     if (!problem.empty()) {
         return fail(chosen.gif, problem);
     }
@@ -540,42 +553,95 @@ int refuse_longer_than_a_move_log(const options& chosen)
     return 1;
 }
 
+// ---------------------------------------------------------------- the log the replay records
+
+// The recorded log is not kept: without -o nothing needs its characters, and -o streams them to
+// its file (a temporary beside OUT until the end) as they come, so that memory stays the same
+// however long FILE is. With -png or -gif the log is kept whole and written at the end as
+// before, so that the program holds one temporary at a time.
+move_log_stream recorded_log;
+bool streaming = false; // -o is being written as the replay goes
+
+bool keeps_recorded_log(const options& chosen)
+{
+    return chosen.output != nullptr && (chosen.png != nullptr || chosen.gif != nullptr);
+}
+
+void start_recorded_log(const options& chosen)
+{
+    streaming = chosen.output != nullptr && !keeps_recorded_log(chosen);
+    if (streaming) {
+        open_move_log_stream(&recorded_log, chosen.output); // a failure is said at the end
+    }
+}
+
+// After a chunk of FILE: what it recorded goes out, and the rules forget it.
+void keep_up_with_recorded_log(const options& chosen)
+{
+    if (keeps_recorded_log(chosen)) {
+        return;
+    }
+    if (streaming && recorded_log.result.created != 0) {
+        drain_move_log_stream(&recorded_log);
+    }
+    forget_move_log();
+}
+
+// Carries out `count` bytes of a chunk that starts at *position.
+int carry_out_chunk(const options& chosen, const unsigned char* chunk, size_t count, int64_t* position)
+{
+    if (!chosen.pieces && chosen.gif == nullptr && !recording(chosen) && !checked.puzzle) {
+        carry_out_replayed_bytes(chunk, count); // nothing to note at a lock or hear: back to back
+        *position += static_cast<int64_t>(count);
+        return 0;
+    }
+    solve::lock_cost cost;
+    for (size_t i = 0; i < count; i++) {
+        const int32_t locks_before = blocks_locked;
+        const int32_t letter = main_block.id;
+        const sound_reading before = recording(chosen) ? read_sound_reading() : sound_reading{};
+        if (chosen.pieces) {
+            lock_costs.before_byte();
+        }
+        if (checked.puzzle && !result_takes_byte(chunk[i], *position)) {
+            return 0; // FILE is decided
+        }
+        const int32_t count_before = move_count;
+        carry_out_replayed_byte(chunk[i]);
+        if (checked.puzzle) {
+            result_after_byte(*position, count_before);
+        }
+        *position += 1;
+        if (chosen.pieces) {
+            lock_costs.after_byte(chunk[i], &cost);
+        }
+        if (blocks_locked != locks_before && note_lock(chosen, *position - 1, letter, cost) != 0) {
+            return 1;
+        }
+        if (recording(chosen) && record_command(chosen, before, *position) != 0) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // Carries out the file's bytes, all of them or the first `limit`; *position counts them.
 int replay_file_contents(const options& chosen, FILE* file, long long limit, int64_t* position)
 {
     static unsigned char chunk[1 << 20];
     size_t got = 0;
-    solve::lock_cost cost;
     while (*position < limit && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         if (*position + static_cast<int64_t>(got) > move_log_limit && limit > move_log_limit) {
             return refuse_longer_than_a_move_log(chosen); // endless input (/dev/zero) ends here
         }
-        for (size_t i = 0; i < got && *position < limit; i++) {
-            const int32_t locks_before = blocks_locked;
-            const int32_t letter = main_block.id;
-            const sound_reading before = recording(chosen) ? read_sound_reading() : sound_reading{};
-            if (chosen.pieces) {
-                lock_costs.before_byte();
-            }
-            if (checked.puzzle && !result_takes_byte(chunk[i], *position)) {
-                return 0; // FILE is decided: the rest of it is no part of the result
-            }
-            const int32_t count_before = move_count;
-            carry_out_replayed_byte(chunk[i]);
-            if (checked.puzzle) {
-                result_after_byte(*position, count_before);
-            }
-            *position += 1;
-            if (chosen.pieces) {
-                lock_costs.after_byte(chunk[i], &cost);
-            }
-            if (blocks_locked != locks_before && note_lock(chosen, *position - 1, letter, cost) != 0) {
-                return 1;
-            }
-            if (recording(chosen) && record_command(chosen, before, *position) != 0) {
-                return 1;
-            }
+        const size_t count = static_cast<size_t>(std::min<long long>(static_cast<long long>(got), limit - *position));
+        if (carry_out_chunk(chosen, chunk, count, position) != 0) {
+            return 1;
         }
+        if (checked.puzzle && result_is_decided()) {
+            return 0; // FILE is decided: the rest of it is no part of the result
+        }
+        keep_up_with_recorded_log(chosen);
     }
     if (std::ferror(file)) {
         std::fprintf(stderr, "morvat-replay: cannot read \"%s\": %s\n", chosen.input, std::strerror(errno));
@@ -624,13 +690,20 @@ FILE* open_log(const options& chosen, int* status)
 int write_log(const char* path)
 {
     if (move_log_incomplete()) {
+        abandon_move_log_stream(&recorded_log);
         std::fprintf(stderr,
                      "morvat-replay: \"%s\" not written: the move log lost commands (see above), so it would "
                      "not replay this game\n",
                      path);
         return 1;
     }
-    const move_log_file_result result = write_move_log_file(path);
+    move_log_file_result result;
+    if (streaming) {
+        finish_move_log_stream(&recorded_log);
+        result = recorded_log.result;
+    } else {
+        result = write_move_log_file(path);
+    }
     if (result.error != 0) {
         std::fprintf(stderr, "morvat-replay: cannot %s \"%s\": %s\n", result.created ? "write" : "create", path,
                      result.reason.c_str());
@@ -765,6 +838,7 @@ int replay_main(int argc, char** argv)
         lock_costs.start();
     }
     int64_t position = 0;
+    start_recorded_log(chosen);
     status = replay(chosen, file, &position);
     std::fclose(file);
     if (pictures) {
@@ -772,6 +846,7 @@ int replay_main(int argc, char** argv)
         close_offscreen_screen();
     }
     if (status != 0) {
+        abandon_move_log_stream(&recorded_log); // an older OUT stays as it was
         return status;
     }
     if (chosen.output != nullptr && write_log(chosen.output) != 0) {

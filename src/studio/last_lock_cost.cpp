@@ -36,11 +36,11 @@ std::optional<solve::lock_cost> last_lock_cost(int64_t position)
     if (locks == 0) {
         return std::nullopt;
     }
-    const int64_t lock_end = lock_positions[static_cast<size_t>(locks - 1)];
+    const int64_t lock_end = lock_position(locks - 1);
     if (kept.log == log_bytes.data() && kept.size == log_bytes.size() && kept.lock_end == lock_end) {
         return kept.cost;
     }
-    const int64_t previous_lock = locks >= 2 ? lock_positions[static_cast<size_t>(locks - 2)] : 0;
+    const int64_t previous_lock = locks >= 2 ? lock_position(locks - 2) : 0;
     const int64_t back_to = log_position;
     const int64_t came_in = came_into_play(previous_lock, lock_end);
     seek_log_position(came_in);

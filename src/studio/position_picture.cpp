@@ -75,7 +75,6 @@ void draw_position_picture(int64_t position, int32_t fps)
     polygon.radians = square_radians_in_frame(frame);
     title_color_index = static_cast<int32_t>((title_screen_frames_assumed + position) % morvat_palette_length);
     elapsed_seconds = static_cast<int32_t>(position / fps);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    clear_screen_to_black();
     draw_game_picture();
 }

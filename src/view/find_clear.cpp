@@ -42,31 +42,21 @@ void show_progress()
 void put_the_rules_back()
 {
     const int64_t position = log_position;
-    restore_game_snapshot(kept_snapshots.front());
+    restore_kept_snapshot(0);
     log_position = 0;
     seek_log_position(position);
 }
 
-// The log shown and its index, kept aside while a branch is indexed: memory that runs out on
+// The log shown and its index are kept aside while a branch is indexed: memory that runs out on
 // the way gives the log back as it was.
-struct shown_log {
-    std::vector<unsigned char> bytes;
-    std::vector<game_snapshot> snapshots;
-    std::vector<int64_t> locks;
-    int64_t interval;
-};
-
-shown_log take_shown_log()
+log_index_state take_shown_log()
 {
-    return {std::move(log_bytes), std::move(kept_snapshots), std::move(lock_positions), snapshot_interval};
+    return take_log_index();
 }
 
-void give_back(shown_log* log)
+void give_back(log_index_state* log)
 {
-    log_bytes = std::move(log->bytes);
-    kept_snapshots = std::move(log->snapshots);
-    lock_positions = std::move(log->locks);
-    snapshot_interval = log->interval;
+    give_back_log_index(log);
     put_the_rules_back();
 }
 
@@ -75,7 +65,7 @@ void open_branch(const std::string& answer)
 {
     std::string branch(log_bytes.begin(), log_bytes.begin() + from_position);
     branch += answer;
-    shown_log before = take_shown_log();
+    log_index_state before = take_shown_log();
     try {
         log_bytes.assign(branch.begin(), branch.end());
         solve::start_new_game(first_type, type_count);

@@ -214,8 +214,8 @@ void format_status_line(char* text, size_t size)
 {
     char speed[16];
     format_speed(speed, sizeof speed);
-    std::snprintf(text, size, "byte %" PRId64 " of %" PRId64 "  piece %" PRId64 " of %zu  %s  speed %s", log_position,
-                  log_size(), locks_through(log_position) + 1, lock_positions.size() + 1,
+    std::snprintf(text, size, "byte %" PRId64 " of %" PRId64 "  piece %" PRId64 " of %" PRId64 "  %s  speed %s",
+                  log_position, log_size(), locks_through(log_position) + 1, lock_count() + 1,
                   playing ? "playing" : "paused", speed);
     // The block locked last: the commands it used / the fewest that lock it there (short, so that
     // the line of a million-byte log still fits the bar).
@@ -692,8 +692,8 @@ int open_log()
                      log_size());
         return 1;
     }
-    std::printf("Opened \"%s\": %" PRId64 " bytes, %zu locks (indexed in %" PRId64 " ms).\n", log_path, log_size(),
-                lock_positions.size(), micros_since(start) / 1000);
+    std::printf("Opened \"%s\": %" PRId64 " bytes, %" PRId64 " locks (indexed in %" PRId64 " ms).\n", log_path,
+                log_size(), lock_count(), micros_since(start) / 1000);
     std::fflush(stdout);
     seek_log_position(0);
     return 0;

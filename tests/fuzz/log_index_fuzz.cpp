@@ -103,13 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     start_game(options);
     index_log();
     check(log_position == log_size);
-    check(lock_positions == locks);
+    check(lock_count() == static_cast<int64_t>(locks.size()));
+    for (size_t k = 0; k < locks.size(); k++) {
+        check(lock_position(static_cast<int64_t>(k)) == locks[k]);
+    }
     for (size_t i = 0; i < seeks.size(); i++) {
         seek_log_position(seeks[i]);
         check(log_position == clamped[i]);
         const reference& expected = straight.at(clamped[i]);
         check(same_game_state(take_game_snapshot(), expected.state));
-        check(recorded_log() == expected.recorded);
+        // The rules' log holds what was recorded since the index last let it forget.
+        const int32_t kept = move_log_first_kept();
+        check(kept <= move_count &&
+              recorded_log().substr(static_cast<size_t>(kept)) == expected.recorded.substr(static_cast<size_t>(kept)));
         check_locks_around(locks, clamped[i], log_size);
     }
     return 0;

@@ -186,7 +186,8 @@ check_usage() {
   done
 }
 
-# The report that cannot be written is an error; the rules' notices never reach stdout.
+# The report that cannot be written is an error; a log beyond the move log's first page needs no
+# more memory than a short one.
 check_stderr() {
   local log="$data/holds_and_clear.log"
   "$replay" "$log" >/dev/full 2>"$work/err"
@@ -198,10 +199,11 @@ check_stderr() {
   status=$?
   expect_status 1 "-pieces to /dev/full"
 
-  # A log longer than the move log's first page, with no memory for a second one: the notice
-  # goes to stderr, the report (of the commands that were recorded) to stdout. The memory limit
-  # is the program's own size, measured while it waits for its input, plus 8 MiB: less than a
-  # page of 16 MiB. AddressSanitizer's own allocator cannot live under such a limit.
+  # A log longer than the move log's first page needs no more memory than a short one: the
+  # replay forgets what it recorded as it goes (-o streams it to its file). Under a memory limit
+  # of the program's own size, measured while it waits for its input, plus 8 MiB (less than a
+  # page of 16 MiB), every command is recorded, and -o writes the whole log. AddressSanitizer's
+  # own allocator cannot live under such a limit.
   if grep -q __asan_init "$replay"; then
     echo "SKIPPED under AddressSanitizer: the replay with a memory limit"
     return
@@ -219,27 +221,17 @@ check_stderr() {
   wait "$waiting"
   [ -n "$size_kb" ] || { fail "could not measure the program's size"; return; }
   head -c 16777300 /dev/zero | tr '\0' '[' >"$work/long.log"
-  status=0
-  (ulimit -v $((size_kb + 8192)) && exec "$replay" "$work/long.log") >"$work/out" 2>"$work/err" || status=$?
-  out=$(cat "$work/out")
-  err=$(cat "$work/err")
-  expect_status 0 "replay beyond the first page without memory"
-  grep -q "^Move log full (out of memory): commands from number 16777217 on are not recorded.$" "$work/err" ||
-    fail "the notice is not on stderr: \"$err\""
-  grep -q "Move log full" "$work/out" && fail "the notice is on stdout"
-  [ "$(head -n 1 "$work/out")" = "score 0" ] || fail "the report does not come first on stdout: $(head -n 2 "$work/out")"
-  [ "$(report_value move_count)" = 16777216 ] || fail "move_count $(report_value move_count)"
-
-  # The log it would write with -o lacks the commands that were not recorded, so it would not
-  # replay the game: it is not written, the older file stays, and the status says so.
   printf 'the older log' >"$work/older.log"
   status=0
   (ulimit -v $((size_kb + 8192)) && exec "$replay" -o "$work/older.log" "$work/long.log") >"$work/out" 2>"$work/err" ||
     status=$?
+  out=$(cat "$work/out")
   err=$(cat "$work/err")
-  expect_status 1 "-o of a replay whose move log lost commands"
-  grep -q "\"$work/older.log\" not written: the move log lost commands" "$work/err" || fail "-o without memory: \"$err\""
-  [ "$(cat "$work/older.log")" = "the older log" ] || fail "-o without memory changed the older file"
+  expect_status 0 "replay beyond the first page with less memory than a page"
+  [ -z "$err" ] || fail "replay beyond the first page: stderr \"$err\""
+  [ "$(head -n 1 "$work/out")" = "score 0" ] || fail "the report does not come first on stdout: $(head -n 2 "$work/out")"
+  [ "$(report_value move_count)" = 16777300 ] || fail "move_count $(report_value move_count)"
+  cmp -s "$work/older.log" "$work/long.log" || fail "-o beyond the first page did not write the whole log"
 }
 
 # PNGs are drawn with no display at all, at either size, and their errors are reported.

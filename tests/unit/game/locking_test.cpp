@@ -43,6 +43,7 @@ void place_vertical_i(int column, int top)
     }
     main_block.x = column - 2;
     main_block.y = top;
+    rebuild_fast_form();
 }
 
 // A lying I block whose cells fill (6..9, 19).
@@ -128,6 +129,7 @@ TEST_F(Locking, ComboCountsClearingLocksAndTheLastClearIsNeverForgotten)
     for (const step& s : steps) {
         SCOPED_TRACE(testing::Message() << "lock clearing " << s.lines);
         std::memset(grid, 0, sizeof grid);
+        rebuild_fast_form();
         for (int y = grid_height - s.lines; y < grid_height; y++) {
             fill_row_except(y, orange, 0, 0);
         }

@@ -143,6 +143,47 @@ TEST_F(MoveLog, ResetReleasesTheExtraPages)
     EXPECT_EQ(move_log_at(move_log_size + 1), 0) << "a fresh page, not the old one";
 }
 
+// A tool that forgets the log as it goes keeps the count and what it records after, on the
+// first page again, and gives back the pages beyond it.
+TEST_F(MoveLog, ForgettingKeepsTheCountAndStartsTheFirstPageAgain)
+{
+    record_text("abc");
+    forget_move_log();
+    record_text("de");
+    EXPECT_EQ(move_count, 5);
+    EXPECT_EQ(move_log_first_kept(), 3);
+    EXPECT_EQ(log_between(3, 5), "de");
+    EXPECT_EQ(move_log[0], 'd') << "the first page starts again";
+    EXPECT_EQ(move_log_at(1), 0) << "forgotten";
+    const char* chars = nullptr;
+    ASSERT_EQ(move_log_run(3, &chars), 2);
+    EXPECT_EQ(std::string(chars, 2), "de");
+
+    // A snapshot restored below what was forgotten: the log goes on from there.
+    note_move_log_rewind(1);
+    move_count = 1;
+    record_text("xy");
+    EXPECT_EQ(move_log_first_kept(), 1);
+    EXPECT_EQ(log_between(1, 3), "xy");
+
+    const long long in_use_before = heap_bytes_in_use();
+    move_count = move_log_first_kept() + move_log_size - 1;
+    record_text("pq");
+    EXPECT_EQ(log_between(move_count - 2, move_count), "pq");
+    forget_move_log();
+    if (in_use_before >= 0) {
+        EXPECT_LT(heap_bytes_in_use() - in_use_before, move_log_size / 2) << "the page beyond is given back";
+    }
+    record_move('r');
+    EXPECT_EQ(move_log[0], 'r');
+    EXPECT_EQ(move_log_at(move_count - 1), 'r');
+
+    reset_game_state();
+    record_text("W");
+    EXPECT_EQ(move_log_first_kept(), 0);
+    EXPECT_EQ(move_log_at(0), 'W');
+}
+
 // The last index a 32-bit count can reach lies in the last page; past it the log refuses
 // commands and says so once.
 TEST_F(MoveLog, TheLastIndexIsRecordedAndTheNextCommandIsRefusedOnce)

@@ -49,6 +49,7 @@ TEST_F(Playfield, EveryTypeSpawnsOnItsCellsWithItsLetterAndColour)
 TEST_F(Playfield, SpawningOntoTheStackOverlapsAndTouchesNothingElse)
 {
     grid[4 + 1 * grid_width] = 0xFF00FF;
+    rebuild_fast_form();
     spawn_block();
     EXPECT_EQ(grid[4 + 1 * grid_width], 0xFF00FF);
     EXPECT_EQ(move_count, 0);
@@ -97,6 +98,7 @@ TEST_F(Playfield, AFreePositionRecordsTheCommandOnceABlockedOneNothing)
     EXPECT_EQ(move_log[0], 'D');
 
     grid[5 + 1 * grid_width] = 0x00FF00;
+    rebuild_fast_form();
     move_id = 'A';
     EXPECT_EQ(block_collides(), 1);
     EXPECT_EQ(move_count, 1);

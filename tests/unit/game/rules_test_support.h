@@ -60,9 +60,11 @@ inline std::string recorded_log()
     return text;
 }
 
+// A cell of the stack written directly, and the rules told (see rebuild_fast_form).
 inline void occupy(int x, int y, int32_t color = 0xFF0000)
 {
     grid[x + y * grid_width] = color;
+    rebuild_fast_form();
 }
 
 // Gives block commands by their letters, the way a replayed byte does: move_id first, then

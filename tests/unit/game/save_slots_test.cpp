@@ -145,6 +145,7 @@ TEST_F(SaveSlots, EveryStoredFieldRoundTripsAndTheRestIsLeftAsItIs)
     block_type_count = 1;
     temp_block = block{};
     temp_block.id = 'J';
+    rebuild_fast_form();
     move_id = 'e';
     const game_with_log before_load = game_with_log::take();
     const game_with_log expected = restored(before_load, at_save);

@@ -69,6 +69,7 @@ std::map<cell_set, int> placements_by_the_rules(const std::string& commands)
         const int d = distance[key_of(here)];
         for (const char command : commands) {
             main_block = here;
+            rebuild_fast_form();
             const int32_t count_before = move_count;
             const int32_t locks_before = blocks_locked;
             carry_out_replayed_byte(static_cast<unsigned char>(command));
@@ -76,12 +77,14 @@ std::map<cell_set, int> placements_by_the_rules(const std::string& commands)
                 found.try_emplace(occupied_cells(here), d + 1);
                 std::copy(saved_grid.begin(), saved_grid.end(), grid);
                 block_type = saved_type;
+                rebuild_fast_form();
             } else if (move_count != count_before && distance.try_emplace(key_of(main_block), d + 1).second) {
                 queue.push_back(main_block);
             }
         }
     }
     main_block = start;
+    rebuild_fast_form();
     return found;
 }
 
@@ -126,6 +129,7 @@ TEST(Placements, MatchThePlainSearchOverTheRulesOnRandomStacks)
             ASSERT_EQ(occupied_cells(at_lock), as_cell_set(p.locked)) << commands;
             std::copy(saved_grid.begin(), saved_grid.end(), grid);
             main_block = before;
+            rebuild_fast_form();
         }
     }
 }

@@ -333,6 +333,7 @@ void set_rules(const position& p, bool with_field = true)
         hold_block = block_at(p.held);
     }
     main_block = block_at(p.active);
+    rebuild_fast_form();
     block_type = p.block_type;
     block_type_count = p.type_count;
     hold_used = p.hold_used;

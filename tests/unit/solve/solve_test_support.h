@@ -37,6 +37,7 @@ inline void random_stack(std::mt19937& random, int max_height)
             }
         }
     }
+    rebuild_fast_form();
 }
 
 // A block of a random type, turned and moved a few times by random commands (some blocked).
@@ -94,6 +95,7 @@ inline void set_field(const solve::field& f)
             grid[x + y * grid_width] = (f.rows[y] >> x & 1) != 0 ? block_types[(x + y) % block_type_total].color : 0;
         }
     }
+    rebuild_fast_form();
 }
 
 inline std::string describe_rules()

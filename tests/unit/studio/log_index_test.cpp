@@ -80,10 +80,11 @@ void open_index(const std::vector<unsigned char>& bytes, const char* option)
     index_log();
 }
 
-std::string recorded_now()
+// The characters the rules' log still holds (the index lets it forget the rest), from the first.
+std::string kept_now()
 {
     std::string chars;
-    for (int32_t i = 0; i < move_count; i++) {
+    for (int32_t i = move_log_first_kept(); i < move_count; i++) {
         chars.push_back(move_log_at(i));
     }
     return chars;
@@ -146,8 +147,10 @@ TEST(LogIndex, EverySeekGivesTheStateAndTheLogOfAStraightReplay)
             seek_log_position(position);
             ASSERT_EQ(log_position, position);
             ASSERT_TRUE(same_game_state(take_game_snapshot(), straight.states.at(position))) << "at " << position;
-            ASSERT_EQ(recorded_now(), straight.recorded.substr(0, static_cast<size_t>(move_count)))
+            ASSERT_EQ(kept_now(), straight.recorded.substr(static_cast<size_t>(move_log_first_kept()),
+                                                           static_cast<size_t>(move_count - move_log_first_kept())))
                 << "at " << position;
+            ASSERT_LE(move_count - move_log_first_kept(), 2 * snapshot_interval) << "the log forgets as it goes";
         }
         seek_log_position(size + 5); // beyond the ends: the ends
         EXPECT_EQ(log_position, size);
@@ -163,12 +166,12 @@ TEST(LogIndex, LockPositionsAreJustAfterEachLockAndTheArrowsWalkThem)
     const std::vector<unsigned char> bytes = made_up_log(15000, 3, 10);
     open_index(bytes, nullptr);
     const int64_t size = static_cast<int64_t>(bytes.size());
-    ASSERT_GE(lock_positions.size(), 50u);
-    ASSERT_TRUE(std::is_sorted(lock_positions.begin(), lock_positions.end()));
+    ASSERT_GE(lock_count(), 50);
 
     int64_t before = 0;
-    for (size_t k = 0; k < lock_positions.size(); k++) {
-        const int64_t lock = lock_positions[k];
+    for (int64_t k = 0; k < lock_count(); k++) {
+        const int64_t lock = lock_position(k);
+        ASSERT_GT(lock, before);
         SCOPED_TRACE("lock " + std::to_string(k) + " at " + std::to_string(lock));
         EXPECT_EQ(bytes[static_cast<size_t>(lock - 1)], 'S');
         seek_log_position(lock - 1);
@@ -185,14 +188,43 @@ TEST(LogIndex, LockPositionsAreJustAfterEachLockAndTheArrowsWalkThem)
         EXPECT_EQ(previous_lock_position(lock + 1), lock);
         before = lock;
     }
-    EXPECT_EQ(next_lock_position(lock_positions.back()), size);   // no lock later: the end
-    EXPECT_EQ(previous_lock_position(lock_positions.front()), 0); // none earlier: the start
+    EXPECT_EQ(next_lock_position(lock_position(lock_count() - 1)), size); // no lock later: the end
+    EXPECT_EQ(previous_lock_position(lock_position(0)), 0);               // none earlier: the start
     seek_log_position(size);
-    EXPECT_EQ(static_cast<size_t>(blocks_locked), lock_positions.size());
+    EXPECT_EQ(blocks_locked, lock_count());
 }
 
-// The log's characters go on in further pages past 16,777,216 commands: a seek back across
-// the page's end and forward again leaves the characters on both sides as recorded.
+// The locks are one bit a byte of the log with a count every 512 bytes: logs that end on either
+// side of a count's place, with locks far apart and at nearly every byte, give back every lock.
+TEST(LogIndex, EveryLockComesBackWhateverTheLogsLength)
+{
+    for (const size_t size : {1, 63, 64, 447, 448, 511, 512, 513, 1024, 4096, 4160}) {
+        for (const bool only_s : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes" << (only_s ? " of S" : ""));
+            const std::vector<unsigned char> bytes =
+                only_s ? std::vector<unsigned char>(size, 'S') : made_up_log(size, 5, 0);
+            start_rules(nullptr);
+            std::vector<int64_t> locks;
+            for (size_t i = 0; i < size; i++) {
+                const int32_t before = blocks_locked;
+                carry_out_replayed_byte(bytes[i]);
+                if (blocks_locked != before) {
+                    locks.push_back(static_cast<int64_t>(i) + 1);
+                }
+            }
+            open_index(bytes, nullptr);
+            ASSERT_EQ(lock_count(), static_cast<int64_t>(locks.size()));
+            for (size_t k = 0; k < locks.size(); k++) {
+                ASSERT_EQ(lock_position(static_cast<int64_t>(k)), locks[k]) << "lock " << k;
+            }
+            EXPECT_EQ(locks_through(static_cast<int64_t>(size)), static_cast<int64_t>(locks.size()));
+        }
+    }
+}
+
+// The count goes on past the move log's first page of 16,777,216 commands, which the index never
+// fills (it forgets as it goes): a seek back across that count and forward again leaves the
+// characters before the position as recorded.
 TEST(LogIndex, SeeksAcrossTheMoveLogsFirstPageEndKeepItsCharacters)
 {
     std::vector<unsigned char> bytes(static_cast<size_t>(move_log_size) + 3000, '[');
@@ -208,7 +240,8 @@ TEST(LogIndex, SeeksAcrossTheMoveLogsFirstPageEndKeepItsCharacters)
         SCOPED_TRACE(position);
         seek_log_position(position);
         ASSERT_EQ(move_count, position);
-        for (int64_t i = std::max<int64_t>(0, position - 40); i < position; i++) {
+        ASSERT_LE(move_log_first_kept(), position - 40);
+        for (int64_t i = position - 40; i < position; i++) {
             ASSERT_EQ(move_log_at(static_cast<int32_t>(i)), static_cast<char>(bytes[static_cast<size_t>(i)])) << i;
         }
     }

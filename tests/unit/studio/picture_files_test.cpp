@@ -80,10 +80,23 @@ TEST(PngFile, SaysWhatFailed)
     EXPECT_EQ(read_png_file(dir.file("missing.png").c_str(), &read).rfind("cannot open it: ", 0), 0u);
 }
 
+std::string file_bytes(const std::string& path)
+{
+    std::string bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+            bytes += static_cast<char>(c);
+        }
+        std::fclose(file);
+    }
+    return bytes;
+}
+
 // Frames in the shared colours, frames with hundreds of colours of their own (more than one
 // table can hold across the animation), a frame that changes nothing and a return to the start:
-// each decodes to exactly its pixels.
-TEST(GifFile, DecodesToExactlyTheFramesGiven)
+// each decodes to exactly its pixels, and the file is the same byte for byte whether the caller's
+// thread compresses the frames or other threads do.
+TEST(GifFile, DecodesToExactlyTheFramesGivenWithAnyThreads)
 {
     scratch_directory dir;
     std::vector<frame> frames;
@@ -92,7 +105,10 @@ TEST(GifFile, DecodesToExactlyTheFramesGiven)
         start[static_cast<size_t>(x) + width * 5] = 0xFFFFFF;
     }
     frames.push_back(start);
-    frame own = start;
+    frame moved = start;
+    moved[width * 7 + 4] = 0xFF000000 | 0xFFFFFF; // the top byte is not part of the colour
+    frames.push_back(moved);
+    frame own = moved;
     paint_new_colours(&own, 2, 10, 20, 10, 0x200000); // 200 colours of its own
     frames.push_back(own);
     frame more = own;
@@ -100,31 +116,66 @@ TEST(GifFile, DecodesToExactlyTheFramesGiven)
     frames.push_back(more);
     frames.push_back(more); // nothing changes
     frames.push_back(start);
+    frame shared_again = start;
+    shared_again[width * 20 + 30] = 0xFFFFFF;
+    frames.push_back(shared_again);
 
-    gif_animation gif;
-    ASSERT_EQ(open_gif_animation(&gif, dir.file("a.gif").c_str(), width, height, 7, {0x000000, 0xFFFFFF}), "");
-    std::string command =
-        "/usr/bin/python3 " MORVAT_SOURCE_DIR "/tests/programs/check_gif.py " + dir.file("a.gif") + " 70";
+    std::string pngs;
     for (size_t i = 0; i < frames.size(); i++) {
-        ASSERT_EQ(add_gif_frame(&gif, frames[i].data(), width * 4), "") << "frame " << i;
         const std::string png = dir.file("frame" + std::to_string(i) + ".png");
         ASSERT_EQ(write_png(png, frames[i]), "");
-        command += " " + png;
+        pngs += " " + png;
     }
-    ASSERT_EQ(close_gif_animation(&gif), "");
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::string first_bytes;
+    for (const int32_t threads : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        const std::string path = dir.file("a" + std::to_string(threads) + ".gif");
+        gif_animation gif;
+        gif.threads = threads;
+        ASSERT_EQ(open_gif_animation(&gif, path.c_str(), width, height, 7, {0x000000, 0xFFFFFF}), "");
+        for (size_t i = 0; i < frames.size(); i++) {
+            ASSERT_EQ(add_gif_frame(&gif, frames[i].data(), width * 4), "") << "frame " << i;
+        }
+        ASSERT_EQ(close_gif_animation(&gif), "");
+        const std::string command =
+            "/usr/bin/python3 " MORVAT_SOURCE_DIR "/tests/programs/check_gif.py " + path + " 70" + pngs;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        if (first_bytes.empty()) {
+            first_bytes = file_bytes(path);
+        } else {
+            EXPECT_TRUE(file_bytes(path) == first_bytes) << "the file differs with threads";
+        }
+    }
 }
 
+// Refused at once when the caller's thread makes the frames; by the close at the latest when
+// other threads do, and then nothing of the file is left.
 TEST(GifFile, RefusesAFrameOfMoreColoursThanATableHolds)
 {
     scratch_directory dir;
-    gif_animation gif;
-    ASSERT_EQ(open_gif_animation(&gif, dir.file("a.gif").c_str(), width, height, 50, {0x000000}), "");
-    frame f = filled(0x000000);
-    ASSERT_EQ(add_gif_frame(&gif, f.data(), width * 4), "");
-    paint_new_colours(&f, 0, 0, width, 7, 0x400000); // 280 new colours
-    EXPECT_EQ(add_gif_frame(&gif, f.data(), width * 4), "a frame has more than 255 colours of its own");
-    close_gif_animation(&gif);
+    for (const int32_t threads : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        const std::string path = dir.file("a" + std::to_string(threads) + ".gif");
+        gif_animation gif;
+        gif.threads = threads;
+        ASSERT_EQ(open_gif_animation(&gif, path.c_str(), width, height, 50, {0x000000}), "");
+        frame f = filled(0x000000);
+        ASSERT_EQ(add_gif_frame(&gif, f.data(), width * 4), "");
+        paint_new_colours(&f, 0, 0, width, 7, 0x400000); // 280 new colours
+        std::string said = add_gif_frame(&gif, f.data(), width * 4);
+        if (threads == 0) {
+            EXPECT_EQ(said, "a frame has more than 255 colours of its own");
+            close_gif_animation(&gif);
+            continue;
+        }
+        if (said.empty()) {
+            said = close_gif_animation(&gif);
+        } else {
+            abandon_gif_animation(&gif);
+        }
+        EXPECT_EQ(said, "a frame has more than 255 colours of its own");
+        EXPECT_FALSE(fs::exists(path)) << "nothing of a refused animation is left";
+    }
 }
 
 TEST(GifFile, DelaysRoundToTheNearestHundredth)

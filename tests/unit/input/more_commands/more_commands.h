@@ -7,10 +7,12 @@
 
 // A move of the move log: a clockwise turn whose T kick goes right, where the game's own goes
 // left (movement.cpp's turn and kick, with the other column).
+// It writes the blocks itself, so it makes the rules' fast form again after each write (game.h).
 inline void turn_kicking_right()
 {
     temp_block = main_block;
     turn_square_cells(temp_block.cells, main_block.cells, main_block.width, true);
+    rebuild_fast_form();
     last_move_fail = block_collides();
     for (int32_t rows = 1; last_move_fail && main_block.id == 'T' && rows <= 2; rows++) {
         main_block.x = temp_block.x + 1;
@@ -19,6 +21,7 @@ inline void turn_kicking_right()
     }
     if (last_move_fail) {
         main_block = temp_block;
+        rebuild_fast_form();
     } else {
         last_move_spin = 1;
     }
