@@ -19,7 +19,7 @@ set(layer_rules
   "sound    | no  | sound common game"
   "draw     | yes | draw input game"
   "platform | yes | platform sound draw common game"
-  "controls | yes | controls platform sound input draw game"
+  "controls | yes | controls platform sound input common draw game"
   "app      | yes | app controls platform sound input common draw game solve"
   "solve    | no  | solve input common game"
   "studio   | yes | studio solve sound input common draw game"

@@ -35,6 +35,7 @@ void replay_and_hear_next_move()
     const sound_reading before = read_sound_reading();
     if (replay_next_move()) {
         play_command_sound(before);
+        watch_puzzle();
     }
 }
 

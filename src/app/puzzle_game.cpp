@@ -1,6 +1,7 @@
 // The game with -puzzle FILE: the puzzle read before the window opens, its start carried out as
 // the game begins, its target drawn, every command watched until the verdict.
 #include "app/app.h"
+#include "common/json_text.h"
 #include "common/small_file.h"
 #include "draw/draw.h"
 #include "game/game.h"
@@ -13,8 +14,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-
-int32_t puzzle_mode = 0;
 
 namespace {
 
@@ -60,7 +59,6 @@ int read_puzzle_file(const char* path)
         return refuse_puzzle(1, named + ": " + problem + ".");
     }
     solve::use_puzzle_blocks(*game_puzzle);
-    puzzle_mode = 1;
     std::printf("%s\n", solve::puzzle_intro(*game_puzzle).c_str());
     return -1;
 }
@@ -98,4 +96,61 @@ int finish_puzzle()
         std::printf("%s\n", watch.end_of_game().line.c_str());
     }
     return watch.verdict().outcome == solve::puzzle_outcome::solved ? 0 : puzzle_not_solved_status;
+}
+
+namespace {
+
+const char* par_kind_name(solve::par_kind kind)
+{
+    switch (kind) {
+    case solve::par_kind::unknown:
+        return "none";
+    case solve::par_kind::proven:
+        return "proven";
+    case solve::par_kind::best_known:
+        return "best";
+    }
+    return ""; // every kind returned above
+}
+
+const char* outcome_name(solve::puzzle_outcome outcome)
+{
+    switch (outcome) {
+    case solve::puzzle_outcome::playing:
+        return "playing";
+    case solve::puzzle_outcome::solved:
+        return "solved";
+    case solve::puzzle_outcome::not_solved:
+        return "not solved";
+    }
+    return ""; // every outcome returned above
+}
+
+} // namespace
+
+std::string puzzle_state_json()
+{
+    if (!game_puzzle) {
+        return "";
+    }
+    const solve::puzzle_par& par = game_puzzle->par;
+    const solve::puzzle_verdict& verdict = watch.verdict();
+    std::string json = "{\"intro\":";
+    add_json_string(&json, solve::puzzle_intro(*game_puzzle));
+    json += ",\"name\":";
+    add_json_string(&json, game_puzzle->name);
+    json += ",\"startLength\":" + std::to_string(game_puzzle->start.size());
+    json += ",\"par\":{\"kind\":\"" + std::string(par_kind_name(par.kind)) +
+            "\",\"blocks\":" + std::to_string(par.blocks) + ",\"commands\":" + std::to_string(par.commands) + "}";
+    json += ",\"verdict\":{\"outcome\":\"" + std::string(outcome_name(verdict.outcome)) + "\",\"line\":";
+    add_json_string(&json, verdict.line);
+    json +=
+        ",\"blocks\":" + std::to_string(verdict.blocks) + ",\"commands\":" + std::to_string(verdict.commands) + "}}";
+    return json;
+}
+
+void reset_puzzle_state()
+{
+    game_puzzle.reset();
+    watch = solve::puzzle_watch{};
 }

@@ -23,7 +23,7 @@ void reset_shell_state()
     window_flags = 0;
     caught_signal = 0;
     move_log_pending = 0;
-    puzzle_mode = 0;
+    reset_puzzle_state();
     reset_platform_state();
     reset_drawing_state(); // the screen size comes from the command line
 }
@@ -152,9 +152,7 @@ int start_program(int argc, char** argv, int* exit_status)
     start_gamepads();
     start_sound();
     fit_picture_to_window();
-    if (!puzzle_mode) {
-        open_replay_file(); // a puzzle's start is its replay
-    }
+    open_replay_file();
     recover_left_over_journals();
     note_move_log_at_start();
     move_log_pending = 1;
