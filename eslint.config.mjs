@@ -11,6 +11,7 @@ const pageModules = {
   MorvatKeys: "readonly",
   MorvatSound: "readonly",
   MorvatCommands: "readonly",
+  MorvatPuzzle: "readonly",
 };
 
 export default [
@@ -28,6 +29,10 @@ export default [
   {
     files: ["web/**/*.js"],
     languageOptions: { sourceType: "script", globals: { ...globals.browser, ...pageModules } },
+  },
+  {
+    files: ["web/check-worker.js"],
+    languageOptions: { sourceType: "script", globals: { ...globals.worker, MorvatEdge: "readonly" } },
   },
   {
     files: ["web/service-worker.js"],

@@ -35,7 +35,8 @@ set(MORVAT_WEB_LINK_OPTIONS
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/font@/font"
   "SHELL:-s INITIAL_MEMORY=134217728"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
-  "SHELL:-s ENVIRONMENT=web"
+  # A page, or the editor's worker, which loads the same program for its solver (web/check-worker.js).
+  "SHELL:-s ENVIRONMENT=web,worker"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
   # SDL's browser audio calls two of emscripten's library functions (its own port of SDL adds
   # them the same way), named in a file: a "$" would not reach emcc through CMake's link line.

@@ -5,8 +5,8 @@
 
 (() => {
   const page = MorvatPage;
-  const params = page.readLink(["log", "blocks", "fps"]);
-  const blocks = page.readBlocks(params);
+  const params = page.readLink(["log", "blocks", "fps", ...MorvatPuzzle.linkNames]);
+  let blocks = page.readBlocks(params); // a puzzle's own, once the program has read it
   const fps = page.readFps(params);
   const log = page.readLog(params);
 
@@ -113,6 +113,7 @@
       return;
     }
     offerLog(bytes);
+    MorvatPuzzle.showResult(bytes);
   }
 
   // The title screen again, then a game without a replay; the last game's log stays offered
@@ -126,8 +127,9 @@
     document.getElementById("controls").after(gameOver);
     document.getElementById("end-game").disabled = false;
     document.getElementById("replay-note").hidden = true;
-    // A reload now starts afresh too, not with the link's log.
-    history.replaceState(null, "", blocks ? `#blocks=${blocks}` : location.pathname);
+    // A reload now starts afresh too, not with the link's log (a puzzle's again).
+    const kept = [page.state.puzzle ? "" : blocks && `blocks=${blocks}`, MorvatPuzzle.param()].filter(Boolean);
+    history.replaceState(null, "", kept.length > 0 ? `#${kept.join("&")}` : location.pathname);
     page.state.over = false;
     MorvatEdge.newGame();
     canvas.focus({ preventScroll: true });
@@ -216,16 +218,19 @@
   showUnfinished();
   document.getElementById("end-game").onclick = () => window.Module && MorvatEdge.endGame();
   document.getElementById("new-game").onclick = newGame;
-  page.start("morvat.js", args, files, {
+  // A puzzle of the link is read first (the daily list is fetched).
+  MorvatPuzzle.prepare(params, args, files).then(() => page.start("morvat.js", args, files, {
     journal: MorvatJournal.journal,
     onGameOver,
     onFrame: sayStatus,
     onSound: MorvatSound.heard,
     preRun: [() => MorvatKeys.writeKeysFile(window.Module.FS)],
-    postRun: [MorvatSound.ready, () => {
+    postRun: [MorvatSound.ready, MorvatPuzzle.afterStart, () => {
+      blocks = MorvatPuzzle.blocks(blocks);
+      MorvatJournal.journal.blocks = blocks;
       MorvatKeys.offer(followKeys);
       page.state.ready = true;
       canvas.focus({ preventScroll: true });
     }],
-  });
+  }));
 })();

@@ -73,7 +73,8 @@ void watch_puzzle();
 // At the end of a game: a puzzle not decided yet is not solved. The exit status the verdict
 // gives: 0 solved (and without a puzzle), else puzzle_not_solved_status.
 int finish_puzzle();
-// What the page shows of the puzzle: {"intro": ..., "startLength": N, "par": {"kind": "proven" |
+// What the page shows of the puzzle: {"intro": ..., "name": ..., "blocks": "default" | "longboi" |
+// "tgirl", "startLength": N, "par": {"kind": "proven" |
 // "best" | "none", "blocks": B, "commands": C}, "verdict": {"outcome": "playing" | "solved" |
 // "not solved", "line": ..., "blocks": B, "commands": C}}, or "" without a puzzle.
 std::string puzzle_state_json();

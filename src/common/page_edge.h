@@ -26,6 +26,8 @@ void morvat_new_game();
 void morvat_press_key(const char* name);
 // What a screen reader says of the game: the panel's figures and the last command's caption.
 const char* morvat_game_status();
+// The puzzle of -puzzle and its verdict so far, as JSON (app.h's puzzle_state_json), or "".
+const char* morvat_puzzle_state();
 
 // The game's Keys dialog, on the keys in effect (controls/keys_for_page.h); every text returned
 // is the program's until the next call.
@@ -53,6 +55,17 @@ int32_t morvat_start_sound();
 void morvat_set_sound(int32_t volume, int32_t muted);
 // The samples played that were not silence (the page's tests hear the game through it).
 double morvat_sound_heard();
+
+// The editor's Check (edit.html, in its worker, web/check-worker.js: the program loaded, its
+// main never run; solve/puzzle_check.h)
+
+// A puzzle drawn: its file's text without a start, and its start's stack as 200 cells of '.' and
+// '#'. "" when its check has begun, else why it cannot be checked.
+const char* morvat_check_begin(const char* puzzle_text, const char* start_cells);
+// The check searched for about `ms` milliseconds; where it is, as JSON (check_report_json).
+const char* morvat_check_step(double ms);
+// Stop: the next step ends the check with what it has.
+void morvat_check_stop();
 
 // The viewer's page (view.html)
 

@@ -196,7 +196,7 @@ std::string puzzle_intro(const puzzle& p)
 
 std::string solved_line(int blocks, int commands, const puzzle_par& par)
 {
-    const std::string line =
+    std::string line =
         "Solved in " + count_of(blocks, "block", "blocks") + " and " + count_of(commands, "command", "commands");
     switch (par.kind) {
     case par_kind::unknown:

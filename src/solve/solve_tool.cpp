@@ -647,7 +647,7 @@ std::string check_answer(const job& j, const std::string& bytes, int blocks)
 std::string check_answers(const job& j, const solve::search_answer& answer)
 {
     for (const std::string& bytes : answer.answers) {
-        if (const std::string problem = check_answer(j, bytes, answer.blocks); !problem.empty()) {
+        if (std::string problem = check_answer(j, bytes, answer.blocks); !problem.empty()) {
             return problem;
         }
     }

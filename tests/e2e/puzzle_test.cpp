@@ -126,6 +126,18 @@ TEST(Puzzle, OneCommandTooManyCountsInTheSameLine)
     EXPECT_EQ(dir.read("omovelog.txt"), bar_start + "[" + answer);
 }
 
+// imovelog.txt is what was played after the start: replayed a command a frame, it is watched as
+// keys are (the page's result links replay so).
+TEST(Puzzle, AReplayAfterTheStartIsWatchedAsKeysAre)
+{
+    TempDir dir = make_game_dir({{"puzzle.txt", bar_puzzle_text()}, {"imovelog.txt", std::string(18, 'S')}});
+    GameProcess game(dir.path(), {"-puzzle", "puzzle.txt"});
+    ASSERT_TRUE(game.enter_game());
+    EXPECT_TRUE(game.wait_for_output("Solved in 1 block and 18 commands (par 1 block, 18 commands).\n", 15s));
+    EXPECT_EQ(game.wait_for_exit(10s), 0);
+    EXPECT_EQ(dir.read("omovelog.txt"), bar_start + std::string(18, 'S'));
+}
+
 // Each way a puzzle is lost: the game ends at once with the reason and status 4, its log written.
 TEST(Puzzle, ALimitPassedEndsWithStatusFour)
 {

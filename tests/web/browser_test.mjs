@@ -12,6 +12,7 @@
 import { Browser } from "./cdp.mjs";
 import { readPng, differences } from "./png.mjs";
 import { serveSite } from "./serve.mjs";
+import { registerPuzzleTests } from "./puzzle_test.mjs";
 import { execFileSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -1044,6 +1045,9 @@ test("axe-core finds no violation on the game (title, playing, ended) nor on the
     await browser.close();
   }
 });
+
+registerPuzzleTests({ test, check, startGame, linkedBytes, axeViolations, expectNoErrors, tapCommands, replayBin,
+                      dataDir, siteDir, scratch });
 
 // ------------------------------------------------------------ running them
 
