@@ -139,8 +139,8 @@ std::string puzzle_state_json()
     add_json_string(&json, solve::puzzle_intro(*game_puzzle));
     json += ",\"name\":";
     add_json_string(&json, game_puzzle->name);
-    json += ",\"blocks\":\"" + std::string(solve::puzzle_blocks_name(game_puzzle->first_type, game_puzzle->type_count)) +
-            "\"";
+    json += ",\"blocks\":\"" +
+            std::string(solve::puzzle_blocks_name(game_puzzle->first_type, game_puzzle->type_count)) + "\"";
     json += ",\"startLength\":" + std::to_string(game_puzzle->start.size());
     json += ",\"par\":{\"kind\":\"" + std::string(par_kind_name(par.kind)) +
             "\",\"blocks\":" + std::to_string(par.blocks) + ",\"commands\":" + std::to_string(par.commands) + "}";

@@ -94,8 +94,8 @@ EMSCRIPTEN_KEEPALIVE const char* morvat_check_begin(const char* puzzle_text, con
 
 EMSCRIPTEN_KEEPALIVE const char* morvat_check_step(double ms)
 {
-    const auto slice = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double, std::milli>(ms));
+    const auto slice =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double, std::milli>(ms));
     return for_page(solve::check_report_json(editor_check.step(slice)));
 }
 
