@@ -10,6 +10,7 @@
 #include "game/game.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -166,11 +167,24 @@ enum command_index : int32_t {
 
 // ---------------------------------------------------------------- what code reads of a command
 
+// Whether a row names an operation for the replay, told by its type, not its address (which is
+// no constant where the sanitizers instrument the program).
+template <class F>
+constexpr bool names_an_operation(F)
+{
+    return true;
+}
+constexpr bool names_an_operation(std::nullptr_t)
+{
+    return false;
+}
+
 struct command_info {
     char character;
     const char* name;
     const char* caption;
     command_action on_replay;
+    bool in_log; // on_replay names an operation: the command enters the move log
     block_move move;
     brings_in brings;
     const char* keys;
@@ -180,15 +194,26 @@ struct command_info {
     const char* description;
     const char* hint;
 
-    constexpr bool logged() const { return on_replay != nullptr; }
+    constexpr bool logged() const { return in_log; }
     // A command of the move log that moves or turns the block: the solver's moves.
     constexpr bool moves_block() const { return logged() && move.moves(); }
 };
 
 #define MORVAT_COMMAND_INFO(index, character, name, caption, on_replay, on_key, move, brings, keys, button, place, \
                             label, description, hint)                                                              \
-    {character,           name,  caption, on_replay,   move, brings_in::brings, keys,                              \
-     page_button::button, place, label,   description, hint},
+    {character,                                                                                                    \
+     name,                                                                                                         \
+     caption,                                                                                                      \
+     on_replay,                                                                                                    \
+     names_an_operation(on_replay),                                                                                \
+     move,                                                                                                         \
+     brings_in::brings,                                                                                            \
+     keys,                                                                                                         \
+     page_button::button,                                                                                          \
+     place,                                                                                                        \
+     label,                                                                                                        \
+     description,                                                                                                  \
+     hint},
 
 inline constexpr command_info game_commands[command_count] = {GAME_COMMANDS(MORVAT_COMMAND_INFO)};
 
