@@ -17,15 +17,16 @@ set(layer_rules
   "common   | no  | common"
   "input    | no  | input common game"
   "sound    | no  | sound common game"
+  "solve    | no  | solve input common game"
+  "coach    | no  | coach solve input common game"
   "draw     | yes | draw input game"
   "platform | yes | platform sound draw common game"
-  "controls | yes | controls platform sound input common draw game"
-  "app      | yes | app controls platform sound input common draw game solve"
-  "solve    | no  | solve input common game"
+  "controls | yes | controls coach platform sound input common draw game"
+  "app      | yes | app controls coach platform sound input common draw game solve"
   "studio   | yes | studio solve sound input common draw game"
   "replay   | yes | replay studio solve sound input common draw game"
   "view     | yes | view studio solve platform sound input common draw game"
-  "programs | yes | programs view replay studio solve app controls platform sound input common draw game"
+  "programs | yes | programs view replay studio coach solve app controls platform sound input common draw game"
 )
 
 set(layers "")

@@ -1,9 +1,11 @@
 // make_page_commands: writes the game's page its list of commands with the game's own keys, as
 // the program hands it over (commands_json), so that the page's buttons and key hint are there
 // from its first paint, before the program has loaded; the program's own list, with the keys in
-// effect, takes its place once it runs. Run by the web build (cmake/web.cmake).
+// effect, takes its place once it runs. The page's game has its coach on, so the coach's
+// commands have their keys. Run by the web build (cmake/web.cmake).
 //
 //   make_page_commands OUT      writes OUT (commands.js) whole or not at all
+#include "coach/coach.h"
 #include "common/output_file.h"
 #include "controls/keys.h"
 #include "controls/keys_for_page.h"
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_page_commands OUT\n");
         return 2;
     }
+    coach_chosen.mode = coach_mode::on;
     const std::string script =
         "// The list of commands with the game's own keys, written by tools/make_page_commands.\n"
         "const MorvatCommands = " +

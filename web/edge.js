@@ -40,6 +40,9 @@ const MorvatEdge = (() => {
     setSound: (volume, muted) => program()._morvat_set_sound(volume, muted ? 1 : 0),
     soundHeard: () => program()._morvat_sound_heard(),
 
+    // The game's coach: strict practice on or off while the game runs
+    setStrict: (strict, allowed) => program()._morvat_set_strict(strict ? 1 : 0, allowed),
+
     // The editor's Check, in its worker: begin(puzzleText, startCells) is "" or why not; step(ms)
     // searches for about ms and says {over, phase ("start", "par"), blocks, placements, message,
     // puzzle}; stop() has the next step end the check.
@@ -60,9 +63,10 @@ const MorvatEdge = (() => {
     //   onGameOver()              the game has ended and omovelog.txt is written
     //   onPlayOn(position)        the viewer's B, to play on from there in the game's page
     //   onBranch(bytes, position) the viewer's F opened a branch of the log
+    //   onCoach(figures)          the coach's figures changed, or the game ended (figures.over)
     //   onSound(volume, muted)    the game's mute and volume keys changed the sound
     //   journal                   {begin(), cut(length), append(bytes), end(saved)}: the
     //                             game's recovery journal
-    hooks: ["onFrame", "onGameOver", "onPlayOn", "onBranch", "onSound", "journal"],
+    hooks: ["onFrame", "onGameOver", "onPlayOn", "onBranch", "onCoach", "onSound", "journal"],
   };
 })();

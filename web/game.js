@@ -1,6 +1,7 @@
 // The game's page: the link's log replayed, the on-screen buttons and their keys, the game's
 // log offered when it ends, a new game without a reload, what a screen reader says of the game,
-// and the unfinished games of earlier visits.
+// and the unfinished games of earlier visits. The coach (coach.js) is on: the program runs with
+// -coach, and the figures it hands over go to MorvatCoach.
 "use strict";
 
 (() => {
@@ -17,6 +18,7 @@
   if (fps) {
     args.push(`-fps=${fps}`);
   }
+  args.push(MorvatCoach.option());
   const files = log ? [["imovelog.txt", log]] : [];
 
   // ------------------------------------------------------------ the buttons and the key hint
@@ -61,10 +63,11 @@
   function followKeys(table) {
     placed = [...table].sort((a, b) => a.place - b.place);
     const buttons = placed.filter((row) => row.button !== "none").map((row) => (
-      { command: row.character || row.command, keys: row.keys, pads: row.pads, label: row.label,
+      { command: row.character || row.command, id: row.command, keys: row.keys, pads: row.pads, label: row.label,
         name: row.description, main: row.button === "main" }));
     page.makeButtons(buttons, (row) => document.getElementById(row.main ? "pad-main" : "pad-rest"));
     document.getElementById("key-hint").textContent = keyHint();
+    MorvatCoach.followKeys(table);
   }
 
   // A tap on the picture: begin's key (Enter unless the keys say otherwise).
@@ -93,6 +96,7 @@
     document.getElementById("replay-link").href = page.linkTo("index.html", bytes, blocks);
     document.getElementById("game-over-title").textContent = "Game over";
     document.getElementById("game-over-summary").textContent = `The game has ended after ${bytes.length} commands.`;
+    MorvatCoach.gameOver(bytes, blocks);
     // Over the picture, in view, with New game ready for Enter.
     stage.appendChild(gameOver);
     gameOver.className = "over";
@@ -144,7 +148,7 @@
     if (!window.Module.calledRun || performance.now() - lastSaid < 500) {
       return;
     }
-    const status = MorvatEdge.gameStatus();
+    const status = MorvatEdge.gameStatus() + MorvatCoach.spoken();
     if (status !== spoken.textContent) {
       spoken.textContent = status;
       lastSaid = performance.now();
@@ -200,8 +204,11 @@
   followKeys(MorvatCommands);
   page.offerButtons(document.getElementById("buttons-toggle"), document.documentElement.classList.contains("buttons"));
   page.keepKeysForPicture(MorvatKeys.handOver);
-  page.keepPictureFitted(() => [document.getElementById("pad"), document.getElementById("controls")],
-                         document.getElementById("pad"));
+  // The coach's rows count too, but on a narrow screen, where they would take the picture's room:
+  // there they come after the buttons, and the page scrolls to them.
+  const narrow = matchMedia("(max-width: 600px)");
+  page.keepPictureFitted(() => [document.getElementById("pad"), ...(narrow.matches ? [] : [document.getElementById("coach")]),
+                                document.getElementById("controls")], document.getElementById("pad"));
   // A tap on the picture is Enter: on the title screen it begins the game; in the game Enter does
   // nothing. The program is kept from the touches themselves, which it has no use for, so that a
   // finger on the picture scrolls the page.
@@ -222,6 +229,7 @@
   MorvatPuzzle.prepare(params, args, files).then(() => page.start("morvat.js", args, files, {
     journal: MorvatJournal.journal,
     onGameOver,
+    onCoach: MorvatCoach.heard,
     onFrame: sayStatus,
     onSound: MorvatSound.heard,
     preRun: [() => MorvatKeys.writeKeysFile(window.Module.FS)],

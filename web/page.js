@@ -290,7 +290,7 @@ const MorvatPage = (() => {
     }
   }
 
-  // One <button> for each row of `table` ({command, keys, pads, label, name}) in the container of
+  // One <button> for each row of `table` ({command, id, keys, pads, label, name}; id if any) in the container of
   // that row's `row`: a tap or a click presses the row's first key, or without keys its first pad
   // button (`pads`, if any). A row with neither is off, as its command is: its button is disabled.
   // A tap gives the keys back to the picture; a button pressed from the keyboard keeps the
@@ -304,6 +304,9 @@ const MorvatPage = (() => {
       const button = document.createElement("button");
       button.type = "button";
       button.dataset.command = row.command;
+      if (row.id) {
+        button.id = row.id;
+      }
       button.textContent = row.label;
       const given = [...row.keys, ...(row.pads || [])];
       button.title = `${row.name} (${given.length > 0 ? given.join(", ") : "no key: give it one with Keys"})`;

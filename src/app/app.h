@@ -11,6 +11,8 @@
 
 #include "platform/platform.h"
 
+constexpr const char* game_window_title = "SDL Morvat Quob";
+
 extern uint32_t window_flags; // flags for SDL_CreateWindow
 extern int32_t start_time;    // wall-clock seconds when the game loop started
 extern char title_text[32];   // "Morvat Quob"

@@ -1,6 +1,7 @@
-// The command line: block modes, fullscreen, the frame rate, the sound, the keys in effect, and
-// a puzzle to play.
+// The command line: block modes, fullscreen, the frame rate, the sound, the coach, the keys in
+// effect, and a puzzle to play.
 #include "app/app.h"
+#include "coach/coach.h"
 #include "common/fps_option.h"
 #include "game/game.h"
 #include "controls/keys_file.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -67,10 +69,40 @@ int print_keys()
     return 0;
 }
 
+// -coach, -coach=strict and -coach=strict:N come first: the keys in effect depend on them. A
+// refused one ends the program with status 1 before anything starts. Returns -1 to go on.
+int read_coach_options(int argc, char** argv)
+{
+    for (int i = 1; i < argc; i++) {
+        std::string problem;
+        if (read_coach_option(argv[i], &coach_chosen, &problem) == coach_option::refused) {
+            std::puts(problem.c_str());
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return 1;
+        }
+    }
+    return -1;
+}
+
+void say_coach_is_on()
+{
+    if (coach_chosen.mode == coach_mode::strict) {
+        std::printf("Coach on, strict practice: a block that takes more than %d extra commands is put back.\n",
+                    coach_chosen.allowed_extra);
+    } else if (coach_chosen.mode == coach_mode::on) {
+        std::puts(
+            "Coach on: every lock's commands and the fewest; retry-block and show-fewest on their keys (R and "
+            "G unless the keys file says otherwise).");
+    }
+}
+
 } // namespace
 
 int parse_command_line(int argc, char** argv)
 {
+    if (const int status = read_coach_options(argc, argv); status >= 0) {
+        return status;
+    }
     if (asks_for_keys(argc, argv)) {
         return print_keys();
     }
@@ -118,5 +150,9 @@ int parse_command_line(int argc, char** argv)
         }
     }
     // Last, so that the puzzle's blocks are the game's whatever the options said.
-    return puzzle_path != nullptr ? read_puzzle_file(puzzle_path) : -1;
+    const int status = puzzle_path != nullptr ? read_puzzle_file(puzzle_path) : -1;
+    if (status < 0) {
+        say_coach_is_on();
+    }
+    return status;
 }

@@ -1,6 +1,9 @@
 // The game loop: draw everything, run one replayed command and the waiting events, bring
-// the journal up to date, present, and spin until the frame's deadline.
+// the journal up to date, present, and spin until the frame's deadline. With -coach, the coach
+// follows every command (app/coached_game.h).
 #include "app/app.h"
+#include "app/coached_game.h"
+#include "coach/coach.h"
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
@@ -23,18 +26,24 @@ void handle_press(key_kind kind, int32_t code)
         return;
     }
     const sound_reading before = read_sound_reading();
+    coach_before_command();
     const int32_t command = kind == key_kind::pad ? handle_pad_button(code) : handle_command_key(code);
+    coach_after_command(command, command_source::key);
     if (command_character(command) != 0) {
         play_command_sound(before);
     }
+    tell_coach_news();
     watch_puzzle();
 }
 
 void replay_and_hear_next_move()
 {
     const sound_reading before = read_sound_reading();
+    coach_before_command();
     if (replay_next_move()) {
+        coach_after_command(command_of_byte(static_cast<unsigned char>(move_id)), command_source::replay);
         play_command_sound(before);
+        tell_coach_news();
         watch_puzzle();
     }
 }
@@ -77,14 +86,16 @@ void set_up_game_loop()
     start_time = static_cast<int32_t>(std::time(nullptr));
     set_up_square();
     running = 1;
-    begin_puzzle();
+    begin_puzzle(); // before the coach: a retry goes back no further than the puzzle's start
+    start_coaching();
+    tell_coach_news();
 }
 
 void run_game_frame()
 {
     begin_frame();
     note_elapsed_time();
-    draw_game_picture();
+    draw_coached_game_picture();
     polygon.radians += polygon_angle_step;
     replay_and_hear_next_move();
     while (SDL_PollEvent(&event)) {

@@ -3,6 +3,7 @@
 // (controls/keys_for_page.h).
 #include "app/page_game.h"
 #include "app/app.h"
+#include "app/coached_game.h"
 #include "common/page_edge.h"
 #include "controls/keys_for_page.h"
 #include "draw/draw.h"
@@ -25,6 +26,7 @@ int32_t first_block_type_count;
 
 void end_game()
 {
+    tell_coach_game_over(); // as the desktop does: how it went, then the puzzle's verdict
     finish_puzzle();
     save_move_log();
     std::fflush(stdout);

@@ -1,5 +1,7 @@
 // Program start-up and shutdown, in their fixed order.
 #include "app/app.h"
+#include "app/coached_game.h"
+#include "coach/coach.h"
 #include "draw/draw.h"
 #include "input/input.h"
 #include "input/journal.h"
@@ -26,6 +28,7 @@ void reset_shell_state()
     reset_puzzle_state();
     reset_platform_state();
     reset_drawing_state(); // the screen size comes from the command line
+    reset_coach();
 }
 
 namespace {
@@ -145,7 +148,7 @@ int start_program(int argc, char** argv, int* exit_status)
     }
     use_keys_file(1);
     catch_stop_signals();
-    if (open_window("SDL Morvat Quob", screen_width, screen_height, window_flags) != 0) {
+    if (open_window(game_window_title, screen_width, screen_height, window_flags) != 0) {
         *exit_status = -1;
         return 0;
     }
@@ -171,6 +174,7 @@ int run_program(int argc, char** argv)
     title_screen();
     if (caught_signal == 0) {
         game_loop(); // a signal on the title screen ends the program, unlike the close button
+        tell_coach_game_over();
     }
     return shut_down();
 }

@@ -56,6 +56,10 @@ void morvat_set_sound(int32_t volume, int32_t muted);
 // The samples played that were not silence (the page's tests hear the game through it).
 double morvat_sound_heard();
 
+// The game's coach (web/coach.js): strict practice turned on (1, with `allowed` extra commands a
+// block) or off (0) while the game runs, as -coach=strict:N would have it from the start.
+void morvat_set_strict(int32_t strict, int32_t allowed);
+
 // The editor's Check (edit.html, in its worker, web/check-worker.js: the program loaded, its
 // main never run; solve/puzzle_check.h)
 
@@ -90,6 +94,9 @@ void page_play_on(double position);
 // Module.onBranch(bytes, position): the viewer's F opened a branch, the log of `length` bytes
 // at `log`, at `position`; the page's links follow it.
 void page_branch(const char* log, int32_t length, double position);
+// Module.onCoach(figures): the coach's figures changed (a lock, a retry, what it said), or with
+// figures.over the game has ended; `json` is the object coach/coach.h's coach_figures_json makes.
+void page_coach(const char* json);
 // Module.onSound(volume, muted): the game's mute and volume keys changed the sound; the page's
 // controls follow.
 void page_sound(int32_t volume, int32_t muted);

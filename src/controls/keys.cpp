@@ -4,6 +4,7 @@
 // nothing, the loops handle them), and the table of keys and pad buttons in effect.
 #include "controls/keys.h"
 #include "controls/keys_text.h"
+#include "coach/coach.h"
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
@@ -68,8 +69,12 @@ key_table keys_in_effect = default_key_table();
 
 key_table default_key_table()
 {
-    static const key_table defaults = read_default_keys().table;
-    return defaults;
+    static const key_table plain = read_default_keys().table;
+    if (!coach_is_on()) {
+        return plain;
+    }
+    static const key_table coached = read_default_keys().table;
+    return coached;
 }
 
 int32_t command_of(key_kind kind, int32_t code)

@@ -2,6 +2,7 @@
 // SDL's own tables (SDL_GetKeyFromName, SDL_GameControllerGetButtonFromString), which need no
 // SDL start-up.
 #include "controls/keys_text.h"
+#include "coach/coach.h"
 
 #include <SDL.h>
 
@@ -357,10 +358,17 @@ keys_reading read_keys_text(std::string_view text)
 keys_reading read_default_keys()
 {
     std::string lines;
-    for (const command_info& command : game_commands) {
-        lines += std::string(command.name) + " = " + command.keys + "\n";
+    for (int32_t command = 0; command < command_count; command++) {
+        const bool in_effect = coach_is_on() || !is_coach_command(command);
+        lines += std::string(command_name(command)) + " = " + (in_effect ? game_commands[command].keys : "") + "\n";
     }
     return read_lines(lines, {});
+}
+
+bool command_shown(const key_table& table, int32_t command)
+{
+    return coach_is_on() || !is_coach_command(command) ||
+           std::any_of(table.begin(), table.end(), [&](const key_binding& b) { return b.command == command; });
 }
 
 bool key_named(const std::string& name, key_kind* kind, int32_t* code)
@@ -383,6 +391,9 @@ std::string keys_text(const key_table& table)
 {
     std::string text = header;
     for (int32_t command = 0; command < command_count; command++) {
+        if (!command_shown(table, command)) {
+            continue;
+        }
         text += command_name(command);
         text += " =";
         const char* separator = " ";

@@ -34,10 +34,15 @@ keys_reading read_keys_text(std::string_view text);
 
 // The game's own table: every command's keys of the list of commands (input/commands.h), read
 // as a keys file's lines, one a command in the list's order (line 0 when they read cleanly).
+// The coach's commands have their keys only while the coach is on.
 keys_reading read_default_keys();
 
-// The table as a keys file: a few lines of comment, then every command in order with all its
-// keys and pad buttons, so that reading the text back gives the same table.
+// Whether the table's text and the page's list name the command: every command does, but the
+// coach's with the coach off, unless the table gives them a key.
+bool command_shown(const key_table& table, int32_t command);
+
+// The table as a keys file: a few lines of comment, then every command shown in order with all
+// its keys and pad buttons, so that reading the text back gives the same table.
 std::string keys_text(const key_table& table);
 
 // A key's or pad button's name as the file writes it: "Left", "Keypad 4", "pad:dpleft".

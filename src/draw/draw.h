@@ -144,6 +144,9 @@ void polygon_fill_step();
 // The game loop draws every frame with it, and the tools that draw positions of a game use
 // it too, so their pictures are the game's own.
 void draw_game_picture();
+// The same frame with the playfield of `stack` (grid_width x grid_height cells) and no block in
+// play, but a block's ghost: its cells' outlines and a dimmed fill. The coach's fewest are shown so.
+void draw_game_picture_showing(const int32_t* stack, const block& ghost);
 
 // The square's angle in the game's frame `frame` (1 for the first frame of the game loop):
 // the loop adds one step per frame, and so does this, so the sum rounds the same way.

@@ -67,6 +67,7 @@ void free_extra_pages()
 void start_pages_at(int32_t index)
 {
     forgotten = index;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the window is an address, never dereferenced below index
     move_log_window = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(move_log) - static_cast<uintptr_t>(index));
     move_log_window_end = static_cast<int32_t>(std::min<int64_t>(int64_t{index} + move_log_size, move_log_limit));
 }

@@ -145,6 +145,10 @@ enum class page_button : int8_t {
       "", none, 27, "", "", "")                                                                                   \
     X(volume_up, 0, "volume-up", "", nullptr, turn_volume_up, no_move, never,                                     \
       "", none, 28, "", "", "")                                                                                   \
+    X(retry_block, 0, "retry-block", "", nullptr, coach_retry_block, no_move, always,                             \
+      "R", main, 29, "Retry", "Retry the block locked last", "retries the block")                                 \
+    X(show_fewest, 0, "show-fewest", "", nullptr, coach_show_fewest, no_move, never,                              \
+      "G", none, 30, "", "", "shows the fewest")                                                                  \
     MORE_GAME_COMMANDS(X)
 // clang-format on
 
@@ -258,6 +262,20 @@ constexpr const command_info* logged_command(unsigned char byte)
         return index;
     }();
     return by_byte[byte] < 0 ? nullptr : &game_commands[by_byte[byte]];
+}
+
+// The coach's commands (coach/coach.h): their keys of the list are in effect only while the coach
+// is on (-coach, and in a page), so that without it the game's keys are what they always were.
+constexpr command_index coach_commands[] = {command_retry_block, command_show_fewest};
+
+constexpr bool is_coach_command(int32_t command)
+{
+    for (const command_index coach_command : coach_commands) {
+        if (command == coach_command) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- what holds for every command

@@ -8,6 +8,7 @@
 // (controls/keys_for_page.h): the text it keeps, imports and exports is a keys file.
 #include "app/app.h"
 #include "app/page_game.h"
+#include "coach/coach.h"
 #include "common/page_edge.h"
 #include "controls/keys.h"
 #include "controls/keys_for_page.h"
@@ -150,6 +151,11 @@ EMSCRIPTEN_KEEPALIVE double morvat_sound_heard()
     return static_cast<double>(sound_samples_heard());
 }
 
+EMSCRIPTEN_KEEPALIVE void morvat_set_strict(int32_t strict, int32_t allowed)
+{
+    set_strict_practice(strict != 0, allowed);
+}
+
 EMSCRIPTEN_KEEPALIVE double morvat_view_position()
 {
     return static_cast<double>(log_position);
@@ -190,6 +196,12 @@ EM_JS(void, page_play_on, (double position), {
 EM_JS(void, page_branch, (const char* log, int32_t length, double position), {
     if (Module.onBranch) {
         Module.onBranch(HEAPU8.slice(log, log + length), position);
+    }
+});
+
+EM_JS(void, page_coach, (const char* json), {
+    if (Module.onCoach) {
+        Module.onCoach(JSON.parse(UTF8ToString(json)));
     }
 });
 

@@ -7,6 +7,7 @@ namespace solve {
 void lock_cost_watch::start()
 {
     came_in_ = main_block;
+    came_in_count_ = move_count;
     field_ = field_of_grid();
     used_ = 0;
 }
@@ -23,7 +24,8 @@ bool lock_cost_watch::after_byte(unsigned char byte, lock_cost* cost)
     const bool took_effect = move_count != count_before_;
     if (blocks_locked != locks_before_) {
         cost->used = used_ + 1;
-        cost->fewest = fewest_commands(field_, piece_of_block(came_in_), cells_of(piece_of_block(before_)));
+        cost->at = piece_of_block(before_);
+        cost->fewest = fewest_commands(field_, piece_of_block(came_in_), cells_of(cost->at));
         start();
         return true;
     }

@@ -17,6 +17,7 @@ namespace solve {
 struct lock_cost {
     int32_t used = 0;
     int32_t fewest = 0;
+    piece at; // where the block stood when the move down locked it
 };
 
 class lock_cost_watch {
@@ -25,11 +26,14 @@ public:
     void before_byte();
     // True when the byte carried out locked a block; *cost then says what that lock cost.
     bool after_byte(unsigned char byte, lock_cost* cost);
+    // move_count when the block in play came in, as start() saw it.
+    int32_t came_in_at() const { return came_in_count_; }
 
 private:
     block came_in_{}; // the block in play as it came in
-    field field_;     // the playfield then, which stays until the lock
-    block before_{};  // the block before the byte: where it stands when a move down locks it
+    int32_t came_in_count_ = 0;
+    field field_;    // the playfield then, which stays until the lock
+    block before_{}; // the block before the byte: where it stands when a move down locks it
     int32_t count_before_ = 0;
     int32_t locks_before_ = 0;
     int32_t used_ = 0;

@@ -511,6 +511,28 @@ std::string placement_generator::commands_to(const placement& p) const
     return commands;
 }
 
+std::vector<piece> placement_generator::pieces_to(const placement& p) const
+{
+    const auto piece_at = [&](int node) {
+        return piece{p.at.type, static_cast<int8_t>(node >> 10), static_cast<int8_t>((node & 31) + x_low),
+                     static_cast<int8_t>((node >> 5 & 31) + y_low)};
+    };
+    std::vector<piece> reached; // the search's positions back from the lock, the start left out
+    int root = p.end;
+    for (; parent_[root] >= 0; root = parent_[root]) {
+        reached.push_back(piece_at(root));
+    }
+    std::vector<piece> pieces;
+    for (int row = skipped_ - 1; row >= 0; row--) { // the moves down before the search
+        piece above = piece_at(root);
+        above.y = static_cast<int8_t>(above.y - row);
+        pieces.push_back(above);
+    }
+    pieces.insert(pieces.end(), reached.rbegin(), reached.rend());
+    pieces.push_back(p.at); // the lock's S
+    return pieces;
+}
+
 int32_t fewest_commands(const field& f, const piece& start, const cells& target)
 {
     placement_generator generator;
@@ -520,6 +542,17 @@ int32_t fewest_commands(const field& f, const piece& start, const cells& target)
         }
     }
     return -1;
+}
+
+way fewest_way(const field& f, const piece& start, const cells& target)
+{
+    placement_generator generator;
+    for (const placement& p : generator.generate(f, start)) {
+        if (p.locked == target) {
+            return {generator.commands_to(p), generator.pieces_to(p)};
+        }
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------- locking

@@ -130,6 +130,8 @@ public:
     const std::vector<placement>& generate(const field& f, const piece& start, move_set moves = move_set::every);
     // The commands to one of the last call's placements: moves and turns, then the locking S.
     std::string commands_to(const placement& p) const;
+    // Where the block stands after each of those commands: the lock's S leaves it where it is.
+    std::vector<piece> pieces_to(const placement& p) const;
     int64_t positions_visited() const { return visited_total_; }
 
 private:
@@ -167,6 +169,14 @@ private:
 
 // The fewest commands that lock `start` on `f` into exactly `target`; -1 when no sequence does.
 int32_t fewest_commands(const field& f, const piece& start, const cells& target);
+
+// Those commands themselves, and where the block stands after each; no commands when no
+// sequence locks it there. The first found of the fewest, as the solver's answers have it.
+struct way {
+    std::string commands;
+    std::vector<piece> pieces; // [i]: the block after commands[i]
+};
+way fewest_way(const field& f, const piece& start, const cells& target);
 
 // ---------------------------------------------------------------- locking
 

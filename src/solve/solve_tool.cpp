@@ -8,11 +8,11 @@
 #include "solve/solve_tool.h"
 #include "game/game.h"
 #include "input/input.h"
-#include "common/base64url.h"
 #include "common/output_file.h"
 #include "common/small_file.h"
 #include "common/option_reader.h"
 #include "common/signals.h"
+#include "common/viewer_link.h"
 #include "solve/check.h"
 #include "solve/puzzle_rules.h"
 #include "solve/search.h"
@@ -39,12 +39,11 @@
 
 namespace {
 
-constexpr int most_blocks = 30;             // -max-blocks K goes up to this
-constexpr int most_answers = 1000;          // -all N goes up to this
-constexpr int most_threads = 64;            // -threads N goes up to this
-constexpr double longest_time_limit = 1e9;  // seconds, about 31 years: the clock's durations hold it
-constexpr size_t longest_target = 4096;     // bytes: morvat-replay's report is about 300
-constexpr size_t longest_link_log = 786432; // bytes: the viewer's page takes links of up to 1 MiB of base64
+constexpr int most_blocks = 30;            // -max-blocks K goes up to this
+constexpr int most_answers = 1000;         // -all N goes up to this
+constexpr int most_threads = 64;           // -threads N goes up to this
+constexpr double longest_time_limit = 1e9; // seconds, about 31 years: the clock's durations hold it
+constexpr size_t longest_target = 4096;    // bytes: morvat-replay's report is about 300
 
 struct options {
     const char* command = nullptr; // "pc" or "build"
@@ -581,11 +580,8 @@ std::string link_to(const options& chosen, const std::string& prefix, const std:
         const bool is_page = base.size() >= 5 && base.compare(base.size() - 5, 5, ".html") == 0;
         page = is_page ? base : base + (base.back() == '/' ? "" : "/") + "view.html";
     }
-    std::string link = page + "#log=" + base64url_encode(prefix + answer);
-    if (chosen.type_count == 1) {
-        link += chosen.first_type == 1 ? "&blocks=tgirl" : "&blocks=longboi";
-    }
-    return link + "&at=" + std::to_string(prefix.size());
+    return viewer_link(page, prefix + answer, chosen.type_count, chosen.first_type,
+                       static_cast<int64_t>(prefix.size()));
 }
 
 // The answers on stdout, one a line: their bytes, or links to the viewer.

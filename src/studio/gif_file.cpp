@@ -497,7 +497,7 @@ struct gif_compression {
         }
     }
 
-    void compress_frames(std::vector<uint32_t> global_colours)
+    void compress_frames(const std::vector<uint32_t>& global_colours)
     {
         frame_encoder encoder;
         const std::string problem = encoder.open(gif->width, gif->height, global_colours);
@@ -656,7 +656,7 @@ std::string open_gif_animation(gif_animation* gif, const char* path, int32_t wid
     const int32_t thread_count = threads_that_help(gif->threads);
     if (thread_count == 0) {
         compression.own_encoder = std::make_unique<frame_encoder>();
-        const std::string problem = compression.own_encoder->open(width, height, gif->global_colours);
+        std::string problem = compression.own_encoder->open(width, height, gif->global_colours);
         if (!problem.empty()) {
             return problem;
         }
@@ -678,7 +678,7 @@ std::string add_frame(gif_animation* gif, const uint32_t* pixels, int32_t pitch,
     if (compression.threads.empty()) {
         index_frame(gif, pixels, pitch, compression.global_table.get(), &compression.spans, job.get());
         if (!job->problem.empty()) {
-            const std::string problem = job->problem;
+            std::string problem = job->problem;
             compression.spare.push_back(std::move(job));
             return problem; // nothing of the frame is written
         }
@@ -762,7 +762,7 @@ std::string end_gif_file(gif_animation* gif, bool write_frames)
 
 std::string close_gif_animation(gif_animation* gif)
 {
-    const std::string problem = end_gif_file(gif, true);
+    std::string problem = end_gif_file(gif, true);
     if (!problem.empty()) {
         abandon_output_file(&gif->out);
         return problem;

@@ -30,19 +30,29 @@ kept_cost kept;
 
 } // namespace
 
-std::optional<solve::lock_cost> last_lock_cost(int64_t position)
+std::optional<lock_in_log> last_lock_in_log(int64_t position)
 {
     const int64_t locks = locks_through(position);
     if (locks == 0) {
         return std::nullopt;
     }
     const int64_t lock_end = lock_position(locks - 1);
+    const int64_t previous_lock = locks >= 2 ? lock_position(locks - 2) : 0;
+    return lock_in_log{locks, came_into_play(previous_lock, lock_end), lock_end};
+}
+
+std::optional<solve::lock_cost> last_lock_cost(int64_t position)
+{
+    const std::optional<lock_in_log> lock = last_lock_in_log(position);
+    if (!lock) {
+        return std::nullopt;
+    }
+    const int64_t lock_end = lock->end;
     if (kept.log == log_bytes.data() && kept.size == log_bytes.size() && kept.lock_end == lock_end) {
         return kept.cost;
     }
-    const int64_t previous_lock = locks >= 2 ? lock_position(locks - 2) : 0;
     const int64_t back_to = log_position;
-    const int64_t came_in = came_into_play(previous_lock, lock_end);
+    const int64_t came_in = lock->came_in;
     seek_log_position(came_in);
     solve::lock_cost_watch watch;
     watch.start();

@@ -4,7 +4,7 @@
 #include "solve/check.h"
 #include "solve/search.h"
 #include "studio/log_index.h"
-#include "view/view_host.h"
+#include "view/branch.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -21,11 +21,9 @@ constexpr int most_blocks = 10;
 constexpr size_t memo_bytes = size_t{16} << 20;
 
 std::unique_ptr<solve::search_run> search; // the search under way, if any
-clear_search_hooks told;                   // the viewer's hooks for it
+branch_hooks told;                         // the viewer's hooks for it
 int64_t from_position;                     // where it started
 game_snapshot rules_there;                 // the rules there, for the check of the answer
-int32_t first_type;                        // the log's block options
-int32_t type_count;
 std::chrono::steady_clock::time_point started;
 
 void show_progress()
@@ -36,47 +34,6 @@ void show_progress()
                   "Finding a perfect clear from byte %" PRId64 ": %d blocks, %" PRId64 " placements, %.1f s (F stops)",
                   from_position, search->blocks_searched(), search->placements(), seconds);
     told.show(text);
-}
-
-// The rules back at the viewer's position after the check moved them.
-void put_the_rules_back()
-{
-    const int64_t position = log_position;
-    restore_kept_snapshot(0);
-    log_position = 0;
-    seek_log_position(position);
-}
-
-// The log shown and its index are kept aside while a branch is indexed: memory that runs out on
-// the way gives the log back as it was.
-log_index_state take_shown_log()
-{
-    return take_log_index();
-}
-
-void give_back(log_index_state* log)
-{
-    give_back_log_index(log);
-    put_the_rules_back();
-}
-
-// The log's bytes up to the position, then the answer, shown at the position.
-void open_branch(const std::string& answer)
-{
-    std::string branch(log_bytes.begin(), log_bytes.begin() + from_position);
-    branch += answer;
-    log_index_state before = take_shown_log();
-    try {
-        log_bytes.assign(branch.begin(), branch.end());
-        solve::start_new_game(first_type, type_count);
-        index_log();
-    } catch (const std::bad_alloc&) {
-        give_back(&before);
-        throw;
-    }
-    seek_log_position(from_position);
-    told.opened(from_position);
-    tell_host_of_branch(branch, from_position);
 }
 
 // The search is over: its answer opens as a branch, or what it found is said. `short_of_memory`:
@@ -102,7 +59,8 @@ void finish(bool short_of_memory = false)
         told.say(text.c_str(), text);
         return;
     }
-    open_branch(bytes);
+    open_branch(std::string(log_bytes.begin(), log_bytes.begin() + from_position) + bytes, from_position);
+    told.opened(from_position);
     const bool proved = answer.outcome == solve::search_outcome::found;
     const std::string text = "Perfect clear " + from + ": " + std::to_string(answer.blocks) + " blocks, " +
                              std::to_string(bytes.size()) + " bytes" +
@@ -135,7 +93,7 @@ void stop_for_want_of_memory()
 
 } // namespace
 
-void find_perfect_clear_from(int64_t position, const clear_search_hooks& hooks)
+void find_perfect_clear_from(int64_t position, const branch_hooks& hooks)
 {
     if (search) {
         search.reset();
@@ -145,8 +103,6 @@ void find_perfect_clear_from(int64_t position, const clear_search_hooks& hooks)
     told = hooks;
     from_position = position;
     rules_there = take_game_snapshot();
-    type_count = block_type_count;
-    first_type = type_count == 1 ? block_type : 0;
     solve::search_settings settings;
     settings.max_blocks = most_blocks;
     settings.time_limit = longest_search;

@@ -5,20 +5,14 @@
 // (in a page, the page's links follow it).
 #pragma once
 
+#include "view/branch.h"
+
 #include <cstdint>
 #include <string>
 
-// What the search tells the viewer.
-struct clear_search_hooks {
-    void (*show)(const char* text);                                       // progress, on the bar only
-    void (*say)(const char* screen_text, const std::string& stdout_text); // the outcome
-    void (*opened)(int64_t position);                                     // the branch is open, shown at position
-    void (*failed)();                                                     // memory ran out: the run failed
-};
-
 // Starts a search from `position` of the open log (the rules stand there now); F again while
 // it runs stops it.
-void find_perfect_clear_from(int64_t position, const clear_search_hooks& hooks);
+void find_perfect_clear_from(int64_t position, const branch_hooks& hooks);
 
 // Once a frame: searches on for a slice of the frame, and opens the answer when it is found.
 void go_on_finding_perfect_clear();

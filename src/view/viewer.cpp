@@ -22,13 +22,17 @@
 #include "input/input.h"
 #include "common/output_file.h"
 #include "studio/last_lock_cost.h"
+#include "studio/lock_cost_track.h"
 #include "studio/log_index.h"
 #include "studio/position_picture.h"
+#include "view/fewest_branch.h"
 #include "view/find_clear.h"
+#include "view/view_bar.h"
 #include "view/view_host.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
@@ -36,6 +40,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -105,43 +110,7 @@ void note_block_option()
     }
 }
 
-// ---------------------------------------------------------------- the bar below the game
-
-// The bar's rows, from the top: the track (click or drag on the bar to go there), the status
-// line, the keys, and the last message. Text is the game's font, scaled like the panel's.
-int32_t bar_scale()
-{
-    return screen_width / 640;
-}
-int32_t bar_row_height()
-{
-    return 8 * bar_scale();
-}
-int32_t bar_gap()
-{
-    return 2 * bar_scale();
-}
-int32_t bar_margin()
-{
-    return 4 * bar_scale();
-}
-constexpr int32_t bar_rows = 4;
-int32_t bar_height()
-{
-    return bar_gap() + bar_rows * (bar_row_height() + bar_gap());
-}
-int32_t bar_row_y(int32_t row)
-{
-    return screen_height + bar_gap() + row * (bar_row_height() + bar_gap());
-}
-int32_t track_left()
-{
-    return bar_margin();
-}
-int32_t track_width()
-{
-    return screen_width - 2 * bar_margin();
-}
+// ---------------------------------------------------------------- the bar below the game (view_bar.h)
 
 // Esc quits the desktop's viewer, as the game; the line has no room left to say so, and a page
 // is left by its links.
@@ -153,41 +122,6 @@ char bar_message[128]; // the last message shown in the bar's bottom row
 int64_t log_size()
 {
     return static_cast<int64_t>(log_bytes.size());
-}
-
-// The position a click at x stands for: the track's left end is 0, its right end the log's end.
-int64_t position_at_x(int32_t x)
-{
-    const int64_t along = std::clamp(x - track_left(), 0, track_width());
-    return (along * log_size() + track_width() / 2) / track_width();
-}
-
-int32_t x_of_position(int64_t position)
-{
-    if (log_size() == 0) {
-        return track_left();
-    }
-    return track_left() + static_cast<int32_t>(position * track_width() / log_size());
-}
-
-void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
-{
-    SDL_SetRenderDrawColor(renderer, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, 255);
-    const SDL_Rect rect{x, y, w, h};
-    SDL_RenderFillRect(renderer, &rect);
-}
-
-constexpr uint32_t track_colour = 0x404040;
-constexpr uint32_t played_colour = 0x808080; // the walls' grey
-constexpr uint32_t marker_colour = 0xFFFFFF;
-
-void draw_track()
-{
-    const int32_t y = bar_row_y(0);
-    const int32_t marker = x_of_position(log_position);
-    fill_rect(track_left(), y, track_width(), bar_row_height(), track_colour);
-    fill_rect(track_left(), y, marker - track_left(), bar_row_height(), played_colour);
-    fill_rect(marker - bar_scale(), y, 2 * bar_scale(), bar_row_height(), marker_colour);
 }
 
 // ---------------------------------------------------------------- playing
@@ -519,6 +453,11 @@ void find_perfect_clear_here()
     find_perfect_clear_from(log_position, {show_on_bar, say, branch_opened, note_failure});
 }
 
+void show_fewest_here()
+{
+    open_fewest_branch(log_position, {show_on_bar, say, branch_opened, note_failure});
+}
+
 // ---------------------------------------------------------------- keys and the mouse
 
 void quit_view()
@@ -538,7 +477,8 @@ constexpr view_key view_keys[] = {
     {SDLK_COMMA, 1, step_back},       {SDLK_HOME, 0, go_to_start},          {SDLK_END, 0, go_to_end},
     {SDLK_SPACE, 0, play_or_pause},   {SDLK_PLUS, 1, play_faster},          {SDLK_EQUALS, 1, play_faster},
     {SDLK_KP_PLUS, 1, play_faster},   {SDLK_MINUS, 1, play_slower},         {SDLK_KP_MINUS, 1, play_slower},
-    {SDLK_b, 0, write_play_on_log},   {SDLK_f, 0, find_perfect_clear_here}, {SDLK_ESCAPE, 0, quit_view},
+    {SDLK_b, 0, write_play_on_log},   {SDLK_f, 0, find_perfect_clear_here}, {SDLK_g, 0, show_fewest_here},
+    {SDLK_ESCAPE, 0, quit_view},
 };
 
 void handle_view_key(const SDL_KeyboardEvent& key)
@@ -568,7 +508,7 @@ void handle_view_event(const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && event.button.y >= screen_height) {
             dragging = 1;
-            go_to(position_at_x(event.button.x));
+            go_to(position_clicked(event.button.x, event.button.y));
         }
         break;
     case SDL_MOUSEMOTION:
@@ -590,6 +530,9 @@ void handle_view_event(const SDL_Event& event)
 
 int64_t frames_shown;
 int64_t worst_frame_micros;
+
+// The costs of the track's marks are found a slice a frame; the frame draws in the rest.
+constexpr auto lock_costs_slice = std::chrono::milliseconds(2);
 
 // Sleeps through most of the wait, so a viewer left open costs little, and spins the last
 // millisecond as the game does, to keep its pacing.
@@ -632,6 +575,7 @@ void run_view_frame()
     }
     play_on();
     go_on_finding_perfect_clear();
+    go_on_with_lock_costs(lock_costs_slice);
     draw_position_picture(log_position, fps);
     draw_view_bar();
     SDL_RenderPresent(renderer);
@@ -696,6 +640,7 @@ int open_log()
                 log_size(), lock_count(), micros_since(start) / 1000);
     std::fflush(stdout);
     seek_log_position(0);
+    start_lock_cost_track();
     return 0;
 }
 

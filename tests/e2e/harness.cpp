@@ -151,7 +151,9 @@ void find_windows(Display* dpy, Window w, const std::string& title, pid_t pid, i
     if (!XQueryTree(dpy, w, &root_ret, &parent, &children, &n))
         return;
     for (unsigned int i = 0; i < n; ++i) { // bottom to top
-        if (window_title(dpy, children[i]) == title) {
+        // The game's coach puts the last lock's cost after its title: "SDL Morvat Quob - Lock 3 ...".
+        const std::string name = window_title(dpy, children[i]);
+        if (name == title || name.starts_with(title + " - ")) {
             long owner = pid > 0 ? window_pid(dpy, children[i]) : 0;
             if (owner == 0 || owner == pid)
                 out.push_back(children[i]);
@@ -1042,6 +1044,16 @@ Window GameProcess::window(Ms timeout)
                                      std::to_string(timeout.count()) + " ms; output:\n" + output());
         std::this_thread::sleep_for(10ms);
     }
+}
+
+std::string GameProcess::title()
+{
+    return window_title(server_.display(), window());
+}
+
+bool GameProcess::wait_for_title(const std::string& wanted, Ms timeout)
+{
+    return wait_for_state([&] { return title() == wanted; }, timeout);
 }
 
 Rect GameProcess::window_rect(Ms timeout)

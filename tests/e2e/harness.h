@@ -294,6 +294,10 @@ public:
     // Throws std::runtime_error on timeout.
     Window window(Ms timeout = 15s);    // generous: a loaded machine with a window manager is slow to map it
     Rect window_rect(Ms timeout = 15s); // its position on the screen and its size
+    // The window's title now (the game's coach adds the last lock's cost to it), and a wait for
+    // one. The window is found by its title, or its title and " - " and more.
+    std::string title();
+    bool wait_for_title(const std::string& wanted, Ms timeout);
     // Focus window() unless it already has focus; nothing once the game has ended.
     void focus();
 

@@ -145,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (program) {
     case 0:
         status = parse_command_line(argc, argv.data());
-        // -1 plays on; 1 ends after -fps's line; 0 ends once -print-keys has printed the keys.
+        // -1 plays on; 1 ends after -fps's line or a refused -coach= value; 0 ends once
+        // -print-keys has printed the keys.
         check(status == -1 || status == 1 || status == 0);
         check(fps >= 1);
         break;

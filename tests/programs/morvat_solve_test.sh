@@ -198,7 +198,7 @@ err=$(cat "$work/err")
 # every outcome is allowed at every limit.
 cp "$data/holds_and_clear.log" holds.log # a search of a fraction of a second
 limits=(30 60 100 150 200 300 400 600)
-if ldd "$solve" | grep -q libasan; then
+if grep -q __asan_init "$solve"; then
   # AddressSanitizer maps terabytes of shadow memory at the start: no address-space limit holds it.
   echo "SKIPPED: the address-space limits (a sanitized morvat-solve cannot start under one)"
   limits=()

@@ -3,7 +3,7 @@
 // keys, the viewer's positions and share links, unfinished games recovered from the browser's
 // storage, two tabs at once, bad input, a phone's taps, any window, the keyboard's focus, a new
 // game, the site offline, a perfect clear found with F, keys of one's own in the Keys dialog, a
-// gamepad, and axe-core's accessibility checks.
+// gamepad, axe-core's accessibility checks, and the coach (coach_test.mjs).
 // Every wait is on the page's state or its lines.
 //
 //   node tests/web/browser_test.mjs SITE_DIR MORVAT_REPLAY DATA_DIR [NAME_PART]
@@ -13,6 +13,7 @@ import { Browser } from "./cdp.mjs";
 import { readPng, differences } from "./png.mjs";
 import { serveSite } from "./serve.mjs";
 import { registerPuzzleTests } from "./puzzle_test.mjs";
+import { coachTests } from "./coach_test.mjs";
 import { execFileSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -191,7 +192,8 @@ function logOfCommands(commands, name) {
   return readFileSync(expected);
 }
 
-// The desktop game's keys in effect (-print-keys) with `text` as its keys file, or with none.
+// The desktop game's keys in effect (-print-keys) with `text` as its keys file, or with none, with
+// its coach on as the page's game has it.
 function desktopKeys(text, name) {
   const config = join(scratch, `${name}-config`);
   rmSync(config, { recursive: true, force: true });
@@ -199,7 +201,7 @@ function desktopKeys(text, name) {
     mkdirSync(join(config, "morvat-quob"), { recursive: true });
     writeFileSync(join(config, "morvat-quob", "keys.conf"), text);
   }
-  return execFileSync(resolve(dirname(replayBin), "morvat-quob"), ["-print-keys"], {
+  return execFileSync(resolve(dirname(replayBin), "morvat-quob"), ["-coach", "-print-keys"], {
     encoding: "utf8", env: { ...process.env, XDG_CONFIG_HOME: config }, stdio: ["ignore", "pipe", "pipe"] });
 }
 
@@ -596,7 +598,9 @@ test("bad links, an unreadable dropped file and a browser without WebGL are said
       if (program === "view") {
         check(await page.eval("morvatState.position") === 3, `${address}: the viewer is not at the end`);
       } else {
-        check(await page.eval(`!morvatState.lines.some((l) => l.startsWith("argv["))`), `${address}: options given`);
+        // Only the coach's option, which the page always gives.
+        check(await page.eval(`!morvatState.lines.some((l) => l.startsWith("argv[") && l !== "argv[1]=-coach")`),
+              `${address}: options given`);
         check(await page.eval(`morvatState.lines.some((l) => l.startsWith("Failed to open input file"))`),
               `${address}: a log is replayed`);
       }
@@ -1046,8 +1050,15 @@ test("axe-core finds no violation on the game (title, playing, ended) nor on the
   }
 });
 
+// ------------------------------------------------------------ puzzles (puzzle_test.mjs)
+
 registerPuzzleTests({ test, check, startGame, linkedBytes, axeViolations, expectNoErrors, tapCommands, replayBin,
                       dataDir, siteDir, scratch });
+
+// ------------------------------------------------------------ the coach (coach_test.mjs)
+
+coachTests({ test, check, sameBytes, linkedBytes, replay, link, startGame, endGame, expectNoErrors, axeViolations,
+             scratch });
 
 // ------------------------------------------------------------ running them
 

@@ -1,5 +1,6 @@
 // The command line: block modes, fullscreen and the frame rate, with what each option prints.
 #include "app/app.h"
+#include "coach/coach.h"
 #include "game/game.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,42 @@ TEST_F(CommandLine, OtherArgumentsAreEchoedAndIgnored)
     EXPECT_EQ(fps, 60);
     EXPECT_EQ(block_type, 0);
     EXPECT_EQ(block_type_count, 7);
+}
+
+TEST_F(CommandLine, TheCoachIsOnOrStrictAndSaysSo)
+{
+    parse_result result = parse({"-coach"});
+    EXPECT_EQ(result.status, -1);
+    EXPECT_EQ(result.output,
+              "argv[1]=-coach\nCoach on: every lock's commands and the fewest; retry-block and "
+              "show-fewest on their keys (R and G unless the keys file says otherwise).\n");
+    EXPECT_EQ(coach_chosen.mode, coach_mode::on);
+    result = parse({"-tgirl", "-coach=strict:2"});
+    EXPECT_EQ(result.status, -1);
+    EXPECT_EQ(result.output,
+              "argv[1]=-tgirl\nT Girl mode activated! Only the T blocks will spawn!\n"
+              "argv[2]=-coach=strict:2\n"
+              "Coach on, strict practice: a block that takes more than 2 extra commands is put back.\n");
+    EXPECT_EQ(coach_chosen.mode, coach_mode::strict);
+    EXPECT_EQ(coach_chosen.allowed_extra, 2);
+}
+
+// A refused coach option ends the program with status 1 at once, said on stdout and stderr, before
+// any other option has acted.
+TEST_F(CommandLine, ABadCoachOptionEndsWithStatusOne)
+{
+    for (const char* bad : {"-coach=strict:x", "-coach=strict:-1", "-coach=strict:2147483648"}) {
+        const std::string problem = std::string("Coach option \"") + bad +
+                                    "\" refused: it is -coach, -coach=strict or -coach=strict:N, N a whole number of "
+                                    "extra commands from 0 to 2147483647.\n";
+        testing::internal::CaptureStderr();
+        const parse_result result = parse({"-tgirl", bad, "-print-keys"});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), problem);
+        EXPECT_EQ(result.status, 1) << bad;
+        EXPECT_EQ(result.output, problem);
+        EXPECT_EQ(block_type_count, 7);
+        EXPECT_EQ(coach_chosen.mode, coach_mode::off);
+    }
 }
 
 TEST_F(CommandLine, NoArgumentsPrintNothing)

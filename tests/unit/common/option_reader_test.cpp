@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,11 @@ struct reading {
 };
 
 // A tool's loop, as morvat-replay's: its options, then unknown options, then its one FILE.
-reading read(std::vector<std::string> arguments, fps_refusal refusal = fps_refusal::as_by_the_game)
+reading read(std::vector<std::string> given, fps_refusal refusal = fps_refusal::as_by_the_game)
 {
+    // The choices point into the arguments, as a tool's into its argv: they live to the end.
+    static std::list<std::vector<std::string>> every_command_line;
+    std::vector<std::string>& arguments = every_command_line.emplace_back(std::move(given));
     arguments.insert(arguments.begin(), "morvat-test");
     std::vector<char*> argv;
     for (std::string& argument : arguments) {

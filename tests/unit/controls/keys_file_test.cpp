@@ -4,6 +4,7 @@
 #include "controls/keys.h"
 #include "controls/keys_file.h"
 #include "controls/keys_text.h"
+#include "coach/coach.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -197,6 +198,42 @@ TEST(KeysText, TheDefaultTablePrintsAsTheDocumentedFile)
               "mute = M\n"
               "volume-down =\n"
               "volume-up =\n");
+}
+
+// The coach's commands have R and G only while the coach is on: without it no key gives them,
+// a keys file may give R to another command, and the text leaves them out unless the file gives
+// them a key. Either way a keys file may give them keys of its own.
+TEST(KeysText, TheCoachsCommandsHaveTheirKeysOnlyWithTheCoach)
+{
+    const auto command_of_key = [](const key_table& table, SDL_Keycode key) {
+        for (const key_binding& binding : table) {
+            if (binding.kind == key_kind::keyboard && binding.code == key) {
+                return binding.command;
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(command_of_key(default_key_table(), SDLK_r), -1);
+    EXPECT_EQ(command_of_key(default_key_table(), SDLK_g), -1);
+    EXPECT_EQ(read_keys_text("left = R").line, 0);
+    EXPECT_EQ(keys_text(default_key_table()).find("retry-block"), std::string::npos);
+    const keys_reading given = read_keys_text("retry-block = F5");
+    ASSERT_EQ(given.line, 0) << given.problem;
+    EXPECT_NE(keys_text(given.table).find("retry-block = F5\n"), std::string::npos);
+
+    coach_chosen.mode = coach_mode::on;
+    EXPECT_EQ(command_of_key(default_key_table(), SDLK_r), command_retry_block);
+    EXPECT_EQ(command_of_key(default_key_table(), SDLK_g), command_show_fewest);
+    EXPECT_TRUE(keys_text(default_key_table()).ends_with("retry-block = R\nshow-fewest = G\n"));
+    const keys_reading taken = read_keys_text("left = R");
+    EXPECT_EQ(taken.line, 1);
+    EXPECT_EQ(taken.problem, "\"R\" is given to both retry-block and left");
+    const keys_reading moved = read_keys_text("retry-block = F5");
+    ASSERT_EQ(moved.line, 0) << moved.problem;
+    EXPECT_EQ(command_of_key(moved.table, SDLK_F5), command_retry_block);
+    EXPECT_EQ(command_of_key(moved.table, SDLK_r), -1);
+    EXPECT_EQ(command_of_key(moved.table, SDLK_g), command_show_fewest);
+    coach_chosen = {};
 }
 
 TEST(KeysText, APrintedTableReadsBackTheSame)

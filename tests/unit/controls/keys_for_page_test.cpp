@@ -169,8 +169,8 @@ TEST_F(KeysForPage, TheJsonListsEveryCommandInOrderWithItsKeysAndButton)
     EXPECT_TRUE(json.starts_with(R"([{"command":"up","character":"W","keys":["W","Up"],"pads":["pad:dpup"],)"
                                  R"("button":"main","place":3,"label":"↑","description":"Move up","hint":"up"},)"))
         << json;
-    EXPECT_TRUE(json.ends_with(R"({"command":"volume-up","character":"","keys":[],"pads":[],)"
-                               R"("button":"none","place":28,"label":"","description":"","hint":""}])"))
+    EXPECT_TRUE(json.ends_with(R"({"command":"show-fewest","character":"","keys":[],"pads":[],)"
+                               R"("button":"none","place":30,"label":"","description":"","hint":"shows the fewest"}])"))
         << json;
     std::size_t at = 0;
     for (int32_t command = 0; command < command_count; command++) {

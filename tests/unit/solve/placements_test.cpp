@@ -113,17 +113,22 @@ TEST(Placements, MatchThePlainSearchOverTheRulesOnRandomStacks)
             got.emplace(as_cell_set(p.locked), p.commands);
         }
         ASSERT_EQ(got, expected);
-        // Each path locks its placement in the rules, in exactly its count of commands.
+        // Each path locks its placement in the rules, in exactly its count of commands, and the
+        // block stands after each command where the path's pieces say.
         for (const placement& p : generator.generate(f, start, moves)) {
             const std::string commands = generator.commands_to(p);
             ASSERT_EQ(static_cast<int>(commands.size()), p.commands);
+            const std::vector<piece> pieces = generator.pieces_to(p);
+            ASSERT_EQ(pieces.size(), commands.size());
             const block before = main_block;
             const int32_t locks_before = blocks_locked;
             std::vector<int32_t> saved_grid(grid, grid + grid_width * grid_height);
             block at_lock{};
-            for (const char command : commands) {
+            for (size_t i = 0; i < commands.size(); i++) {
                 at_lock = main_block;
-                carry_out_replayed_byte(static_cast<unsigned char>(command));
+                carry_out_replayed_byte(static_cast<unsigned char>(commands[i]));
+                const block& after = i + 1 < commands.size() ? main_block : at_lock;
+                ASSERT_EQ(cells_of(piece_of_block(after)), cells_of(pieces[i])) << commands << " at " << i;
             }
             ASSERT_EQ(blocks_locked, locks_before + 1) << commands;
             ASSERT_EQ(occupied_cells(at_lock), as_cell_set(p.locked)) << commands;
@@ -132,6 +137,26 @@ TEST(Placements, MatchThePlainSearchOverTheRulesOnRandomStacks)
             rebuild_fast_form();
         }
     }
+}
+
+// The fewest way to a placement is as long as its fewest commands, and gets there.
+TEST(Placements, TheFewestWayIsTheFewestCommands)
+{
+    std::mt19937 random(23);
+    placement_generator generator;
+    for (int round = 0; round < 60; round++) {
+        solve_test::start_rules(0, block_type_total);
+        solve_test::random_stack(random, 10);
+        solve_test::random_deep_block(random);
+        const field f = field_of_grid();
+        const piece start = piece_of_block(main_block);
+        for (const placement& p : generator.generate(f, start)) {
+            const way w = fewest_way(f, start, p.locked);
+            ASSERT_EQ(static_cast<int>(w.commands.size()), p.commands) << solve_test::describe_rules();
+            ASSERT_EQ(cells_of(w.pieces.back()), p.locked);
+        }
+    }
+    EXPECT_EQ(fewest_way(field{}, spawned_piece(0), cells{}).commands, "");
 }
 
 TEST(Placements, FewestCommandsOnAnEmptyField)

@@ -37,7 +37,7 @@ inline void ring_chime()
 // clang-format off
 #define MORE_GAME_COMMANDS(X)                                                                                     \
     X(turn_kicking_right, 'V', "turn-kicking-right", "V/Kick Right", turn_kicking_right, carry_out_logged_command, \
-      turn_by(1, 1, 2), never, "V, pad:misc1", more, 29, "\u21bb\u2192", "Turn clockwise, kicking right", "")      \
+      turn_by(1, 1, 2), never, "V, pad:misc1", more, 31, "\u21bb\u2192", "Turn clockwise, kicking right", "")      \
     X(chime, 0, "chime", "", nullptr, ring_chime, no_move, never,                                                 \
-      "N", more, 30, "Chime", "Ring the chime", "chimes")
+      "N", more, 32, "Chime", "Ring the chime", "chimes")
 // clang-format on
