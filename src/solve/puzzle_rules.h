@@ -58,7 +58,7 @@ private:
     const puzzle* puzzle_ = nullptr;
     int32_t start_length_ = 0;       // move_count when the puzzle began
     int32_t start_lines_ = 0;        // lines_cleared_total then
-    int32_t blocks_locked_seen_ = 0; // blocks_locked at the last look: it only grows
+    int32_t blocks_locked_seen_ = 0; // blocks_locked at the last look (a retry takes it back)
     std::vector<int> locks_at_{0};   // [i]: blocks locked after the first i commands since the start
     puzzle_verdict verdict_;
 };

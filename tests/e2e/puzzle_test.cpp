@@ -1,7 +1,8 @@
 // The game with -puzzle, played with real keys: its start replayed at once, its target drawn, the
-// verdict on stdout and in the exit status, and the whole log written; a bad puzzle file ends it
-// before the window opens.
+// verdict on stdout and in the exit status, and the whole log written; the coach's retry, fewest
+// and strict practice inside it; a bad puzzle file ends it before the window opens.
 #include "harness.h"
+#include "playfield_view.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,82 @@ TEST(Puzzle, ALimitPassedEndsWithStatusFour)
         EXPECT_EQ(game.wait_for_exit(10s), 4);
         EXPECT_EQ(dir.read("omovelog.txt"), bar_start + c.log);
     }
+}
+
+// The playfield's colours at the cells' centres, which a target's outline leaves black.
+::testing::AssertionResult centres_show(const Image& picture, const Board& board)
+{
+    if (board_on_screen(picture) == board) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "coloured cells on the screen:" << describe(board_on_screen(picture));
+}
+
+const Board bar_start_board = i_lying(3, 19) + t_pointing_up(4, 0); // the start's I, the T come in
+
+// With the coach, R goes back no further than the puzzle's start (its I stays on the floor), a
+// lock is taken back with the commands it used, G shows its fewest, and what ends the puzzle is
+// counted: the log as it stands, without the block retried.
+TEST(PuzzleCoach, RetryStopsAtTheStartAndTheCountsAreTheLogs)
+{
+    TempDir dir = make_game_dir({{"puzzle.txt", bar_puzzle_text()}});
+    GameProcess game(dir.path(), {"-puzzle", "puzzle.txt", "-coach"});
+    ASSERT_TRUE(game.enter_game());
+    ASSERT_TRUE(wait_for_board(game, bar_start_board, centres_show, 5s));
+    std::size_t mark = game.mark();
+    game.tap(XK_r);
+    ASSERT_TRUE(
+        game.wait_for_output("Nothing to retry: a retry goes back no further than the puzzle's start.\n", 5s, mark));
+    for (const KeySym key : keys_of("ADA" + std::string(18, 'S'))) { // the T beside its target
+        game.tap(key);
+    }
+    ASSERT_TRUE(game.wait_for_output("Lock 1 (T): 21 commands, fewest 19.\n", 5s, mark));
+    const Board z_come_in{{{3, 0}, 0xFF0000}, {{4, 0}, 0xFF0000}, {{4, 1}, 0xFF0000}, {{5, 1}, 0xFF0000}};
+    ASSERT_TRUE(wait_for_board(game, i_lying(3, 19) + t_pointing_up(3, 17) + z_come_in, centres_show));
+    game.tap(XK_g);
+    ASSERT_TRUE(game.wait_for_output("The fewest for Lock 1 (T): 19 commands, ", 5s, mark));
+    mark = game.mark();
+    game.tap(XK_r);
+    ASSERT_TRUE(game.wait_for_output("Retry lock 1 (T): back to byte 19, where it came into play.\n", 5s, mark));
+    ASSERT_TRUE(wait_for_board(game, bar_start_board, centres_show));
+    game.tap(XK_r);
+    ASSERT_TRUE(
+        game.wait_for_output("Nothing to retry: a retry goes back no further than the puzzle's start.\n", 5s, mark));
+    for (int i = 0; i < 18; i++) {
+        game.tap(XK_s);
+    }
+    EXPECT_TRUE(
+        game.wait_for_output("Lock 1 (T): 18 commands, fewest 18.\n"
+                             "Solved in 1 block and 18 commands (par 1 block, 18 commands).\n",
+                             10s, mark));
+    EXPECT_EQ(game.wait_for_exit(10s), 0);
+    EXPECT_NE(game.output().find(" 18 commands, 0 extra, 1 of the 1 locks at the fewest (100%)."), std::string::npos)
+        << game.output();
+    EXPECT_EQ(dir.read("omovelog.txt"), bar_start + std::string(18, 'S'));
+    EXPECT_EQ(run_tool(dir.path(), MORVAT_REPLAY_BIN, {"-puzzle", "puzzle.txt", "omovelog.txt"}),
+              "Solved in 1 block and 18 commands (par 1 block, 18 commands).\n");
+}
+
+// Strict practice puts back a lock that took too many commands before the puzzle sees it, even
+// one that reaches the goal: the puzzle is solved by the lock that stays.
+TEST(PuzzleCoach, StrictPracticePutsBackALockThatWouldHaveSolvedIt)
+{
+    TempDir dir = make_game_dir({{"puzzle.txt", bar_puzzle_text()}});
+    GameProcess game(dir.path(), {"-puzzle", "puzzle.txt", "-coach=strict"});
+    ASSERT_TRUE(game.enter_game());
+    const std::size_t mark = game.mark();
+    for (const KeySym key : keys_of("AD" + std::string(18, 'S'))) { // on the target, two extra
+        game.tap(key);
+    }
+    ASSERT_TRUE(game.wait_for_output("Lock 1 (T): 20 commands, fewest 18.\nStrict practice: ", 5s, mark));
+    ASSERT_TRUE(wait_for_board(game, bar_start_board, centres_show));
+    for (int i = 0; i < 18; i++) {
+        game.tap(XK_s);
+    }
+    EXPECT_TRUE(game.wait_for_output("Solved in 1 block and 18 commands (par 1 block, 18 commands).\n", 10s, mark));
+    EXPECT_EQ(game.wait_for_exit(10s), 0);
+    EXPECT_EQ(game.output().find("Solved in 1 block and 20"), std::string::npos) << game.output();
+    EXPECT_EQ(dir.read("omovelog.txt"), bar_start + std::string(18, 'S'));
 }
 
 // A file that is no puzzle, or none at all, ends the game before SDL starts (no display at all

@@ -1,7 +1,7 @@
 // The browser tests of puzzles on the page (browser_test.mjs runs them with the others): a puzzle
 // of its link by keys and by a phone's taps, its verdict and stars, the share link read back and
-// replayed to the same result; the daily puzzle by date and its best kept; the editor's Check on
-// a drawn puzzle in its worker, Stop, and its link played.
+// replayed to the same result; the coach's retry inside a puzzle; the daily puzzle by date and
+// its best kept; the editor's Check on a drawn puzzle in its worker, Stop, and its link played.
 import { Browser } from "./cdp.mjs";
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
@@ -132,6 +132,43 @@ export function registerPuzzleTests(h) {
         (await holding.eval(`document.getElementById("game-over-title").textContent`)) === "Not solved",
         "the title",
       );
+    } finally {
+      await browser.close();
+    }
+  });
+
+  // The coach in a puzzle: its figures from the end of the start, R no further back than the
+  // start, and a retried block gone from the counts, as on the desktop.
+  test("the coach in a puzzle: a retry stops at its start, and the result counts the log that ends it", async (site) => {
+    const browser = await Browser.launch();
+    const said = (page, line, what) =>
+      page.waitFor(`document.getElementById("coach-said").textContent === ${JSON.stringify(line)}`, 20000, what);
+    const atStart = "Nothing to retry: a retry goes back no further than the puzzle's start.";
+    try {
+      const page = await browser.open(`${site}/index.html#puzzle=${encode(onTheBar)}`);
+      await startGame(page);
+      await page.key("r");
+      await said(page, atStart, "R at the start");
+      for (const key of "ada" + "s".repeat(18)) {
+        await page.key(key); // the T beside its target
+      }
+      await page.waitFor(`document.getElementById("coach").dataset.locks === "1"`, 20000, "the T's lock");
+      const lock = await page.eval(`({ ...document.getElementById("coach").dataset })`);
+      check(lock.used === "21" && lock.fewest === "19", `the T's lock: ${JSON.stringify(lock)}`);
+      await page.key("r");
+      await said(page, "Retry lock 1 (T): back to byte 19, where it came into play.", "the retry");
+      await page.key("r");
+      await said(page, atStart, "R at the start again");
+      for (const key of barAnswer.toLowerCase()) {
+        await page.key(key);
+      }
+      const solved = await result(page);
+      check(solved.stars === 3 && solved.line === solvedAtPar, `after the retry: ${JSON.stringify(solved)}`);
+      const log = await linkedBytes(page, "#download-log");
+      check(log.toString("latin1") === barStart + barAnswer, `the log: ${log.toString("latin1")}`);
+      const summary = await page.eval(`document.getElementById("coach-summary").textContent`);
+      check(summary.includes(" 18 commands, 0 extra, 1 of 1 at the fewest (100%)."), `the summary: ${summary}`);
+      await expectNoErrors(page);
     } finally {
       await browser.close();
     }
