@@ -12,6 +12,8 @@ const pageModules = {
   MorvatSound: "readonly",
   MorvatCommands: "readonly",
   MorvatPuzzle: "readonly",
+  MorvatSettings: "readonly",
+  MorvatCoach: "readonly",
 };
 
 export default [

@@ -1,6 +1,7 @@
-// Figures of the web site in Debian's headless chromium: the time from navigation to the first
-// frame, the frame callback's work (median, p95), and the replay's commands per second at the
-// default rate, each figure over ROUNDS fresh browsers; then, with LIGHTHOUSE (the CLI of
+// Figures of the web site in Debian's headless chromium: the first visit's bytes and the program's
+// memory at start, the time from navigation to the first frame, the frame callback's work
+// (median, p95), the replay's commands per second at the desktop's rate and the quick replay's
+// time, each figure over ROUNDS fresh browsers; then, with LIGHTHOUSE (the CLI of
 // lighthouse 12.2.3), Lighthouse's four categories and FCP, LCP, TBT and CLS for both pages in
 // its mobile and desktop presets, and where the main thread's time went.
 //
@@ -23,12 +24,31 @@ const quantile = (values, q) => {
 };
 
 const server = await serveSite(siteDir);
+
+// The first visit: what the server sends (gzipped, as static hosts do) until the site is kept
+// for offline play, file by file; and the program's memory at start.
+if (rounds > 0) {
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${server.address}/index.html`);
+    await page.waitFor("morvatState.offlineReady && navigator.serviceWorker.controller", 60000, "the site kept");
+    const memory = await page.eval("Module.HEAP8.buffer.byteLength");
+    const twice = [...server.served].filter(([, count]) => count > 1).map(([path]) => path);
+    console.log(`first visit: ${server.sent.bytes} bytes sent in ${[...server.served.values()].reduce((a, b) => a + b, 0)} ` +
+                `answers for ${server.served.size} files${twice.length ? `, twice: ${twice.join(" ")}` : ", each once"}; ` +
+                `the program's memory at start ${memory / 1048576} MiB`);
+  } finally {
+    await browser.close();
+  }
+}
+
 const results = [];
 for (let round = 0; round < rounds; round++) {
   const browser = await Browser.launch();
   try {
     const page = await browser.open("about:blank");
-    await page.goto(`${server.address}/index.html#log=${log.toString("base64url")}`);
+    // One command a frame, as the desktop replays it (the page's quick replay is timed below).
+    await page.goto(`${server.address}/index.html#log=${log.toString("base64url")}&replay=watch`);
     await page.waitFor("window.morvatState && morvatState.firstFrameMs !== undefined", 60000, "the first frame");
     const firstFrameMs = await page.eval("morvatState.firstFrameMs");
     await page.eval("morvatState.frameWorkMs = []");
@@ -38,8 +58,15 @@ for (let round = 0; round < rounds; round++) {
     await page.waitForLine("End of file reached.", 600000);
     const replayMs = (await page.eval("performance.now()")) - replayStart;
     const work = await page.eval("morvatState.frameWorkMs");
+    // The quick replay of the same log: from Enter to the player's keys.
+    await page.goto(`${server.address}/index.html#log=${log.toString("base64url")}&replay=quick`);
+    await page.waitFor("morvatState.ready", 60000, "the game again");
+    const enter = await page.eval("performance.now()");
+    await page.key("Enter");
+    await page.waitFor("morvatState.replayDone", 60000, "the quick replay");
+    const quickMs = (await page.eval("performance.now()")) - enter;
     results.push({ firstFrameMs, median: quantile(work, 0.5), p95: quantile(work, 0.95), frames: work.length,
-                   perSecond: (log.length / replayMs) * 1000 });
+                   perSecond: (log.length / replayMs) * 1000, quickMs });
   } finally {
     await browser.close();
   }
@@ -53,7 +80,8 @@ if (rounds > 0) {
   console.log(`navigation to first frame: ${range("firstFrameMs", 0)} ms`);
   console.log(`frame callback work, median: ${range("median", 2)} ms; p95: ${range("p95", 2)} ms ` +
               `(over ${results.map((r) => r.frames).join(", ")} frames)`);
-  console.log(`replay at the default rate: ${range("perSecond", 1)} commands per second`);
+  console.log(`replay at the desktop's rate (replay=watch): ${range("perSecond", 1)} commands per second`);
+  console.log(`quick replay (the default): Enter to the player's keys in ${range("quickMs", 0)} ms`);
 }
 
 // ------------------------------------------------------------ Lighthouse
@@ -87,6 +115,12 @@ function printReport(page, preset, report) {
               `${audit(report, "largest-contentful-paint").displayValue}, TBT ` +
               `${audit(report, "total-blocking-time").displayValue}, CLS ` +
               `${audit(report, "cumulative-layout-shift").displayValue}, TTI ${audit(report, "interactive").displayValue}`);
+  // What the largest paint was, and when its phases came.
+  const largest = audit(report, "largest-contentful-paint-element").details;
+  const element = largest && largest.items && largest.items[0] && largest.items[0].items && largest.items[0].items[0];
+  if (element && element.node) {
+    console.log(`  largest paint: ${element.node.nodeLabel || ""} (${element.node.snippet || ""})`.slice(0, 200));
+  }
   const below = ["accessibility", "best-practices", "seo"].flatMap(failed);
   if (below.length > 0) {
     console.log(`  audits that cost points: ${below.join(", ")}`);

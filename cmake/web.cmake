@@ -18,29 +18,41 @@ endforeach()
 
 set(MORVAT_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
-# The viewer's layers and the page's program are built for size (the rules, the drawing and the
-# shell with the release build's flags); the site is downloaded before the first frame.
-foreach(sized_library morvat_search morvat_log_index morvat_last_lock_cost morvat_studio morvat_viewer)
+# The site's scripts are minified by Debian's terser (node-terser, through tools/web_minify.cjs):
+# about 25 KB less to download, gzipped. OFF copies them as they are, for reading in a browser.
+option(MORVAT_WEB_MINIFY "minify the site's scripts with Debian's terser" ON)
+find_program(MORVAT_NODE node REQUIRED)
+set(MORVAT_MINIFY ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${MORVAT_NODE}
+    ${PROJECT_SOURCE_DIR}/tools/web_minify.cjs)
+
+# The page's program is built for size, every layer but the rules (morvat_core, with the release
+# build's flags: the coach's search and the viewer's replays run them in a frame); the site is
+# downloaded before the first frame, and the coach's layers took it past its 320 KB gzipped.
+foreach(sized_library morvat_common morvat_draw morvat_sound morvat_platform morvat_controls morvat_shell
+                      morvat_search morvat_coach morvat_log_index morvat_last_lock_cost morvat_studio morvat_viewer)
   target_compile_options(${sized_library} PRIVATE -Os)
 endforeach()
 set_source_files_properties(src/platform/browser_frames.cpp PROPERTIES COMPILE_OPTIONS -Os)
+# The rainbow palette's table holds the game's own 240 colours, not 2^24 (64 MiB): every file
+# that includes the drawing sees the same size.
+target_compile_definitions(morvat_draw PUBLIC MORVAT_GAME_PALETTE_ONLY)
 
 # What both programs are linked with. The font image comes with each program, in its own
 # directory at "/font" (a .data file beside it, which compresses to almost nothing); the
-# rainbow palette's 64 MiB table needs memory from the start, and a long log in the viewer
-# more, so the memory may grow. The page writes the replayed log into the program's files (FS)
-# before it starts. Optimised for size: the site is downloaded before the first frame.
+# program starts in 32 MiB of memory, which a long log in the viewer or the solver's search may
+# grow. The page writes the replayed log into the program's files (FS) before it starts, and
+# its Web Audio reads the mixer's samples out of the program's memory (HEAP16). Optimised for
+# size: the site is downloaded before the first frame.
 set(MORVAT_WEB_LINK_OPTIONS
   -Os
+  # emscripten's small allocator: the program allocates little, and a smaller download.
+  "SHELL:-s MALLOC=emmalloc"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/font@/font"
-  "SHELL:-s INITIAL_MEMORY=134217728"
+  "SHELL:-s INITIAL_MEMORY=33554432"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   # A page, or the editor's worker, which loads the same program for its solver (web/check-worker.js).
   "SHELL:-s ENVIRONMENT=web,worker"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']"
-  # SDL's browser audio calls two of emscripten's library functions (its own port of SDL adds
-  # them the same way), named in a file: a "$" would not reach emcc through CMake's link line.
-  "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web_sdl_audio_functions.json"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString','HEAP16','callMain']"
   "SHELL:-s MINIFY_HTML=0")
 
 # One program for both pages: the game, and the viewer when its first argument is "-view".
@@ -52,17 +64,27 @@ set_target_properties(morvat PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${MORVAT_SITE_DIR}
   LINK_DEPENDS "${PROJECT_SOURCE_DIR}/font/FreeBASIC Font 8.bmp")
+if(MORVAT_WEB_MINIFY)
+  # emscripten's runtime: its own names shortened too, all but Module, which the pages share.
+  add_custom_command(TARGET morvat POST_BUILD
+    COMMAND ${MORVAT_MINIFY} ${MORVAT_SITE_DIR}/morvat.js ${MORVAT_SITE_DIR}/morvat.js --program
+    VERBATIM)
+endif()
 
-# The pages and their scripts, copied as they are; the service worker is made from its template
-# below.
+# The pages and their style, copied as they are, and their scripts, minified; the service
+# worker is made from its template below.
 file(GLOB web_page_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
 list(REMOVE_ITEM web_page_files ${PROJECT_SOURCE_DIR}/web/service-worker.js)
 set(site_page_files "")
 foreach(page_file ${web_page_files})
   get_filename_component(page_name ${page_file} NAME)
+  set(page_command ${CMAKE_COMMAND} -E copy ${page_file} ${MORVAT_SITE_DIR}/${page_name})
+  if(MORVAT_WEB_MINIFY AND page_name MATCHES "[.]js$")
+    set(page_command ${MORVAT_MINIFY} ${page_file} ${MORVAT_SITE_DIR}/${page_name})
+  endif()
   add_custom_command(OUTPUT ${MORVAT_SITE_DIR}/${page_name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${page_file} ${MORVAT_SITE_DIR}/${page_name}
-    DEPENDS ${page_file}
+    COMMAND ${page_command}
+    DEPENDS ${page_file} ${PROJECT_SOURCE_DIR}/tools/web_minify.cjs
     VERBATIM)
   list(APPEND site_page_files ${MORVAT_SITE_DIR}/${page_name})
 endforeach()

@@ -17,8 +17,9 @@ if [ "${1:-play}" = test ]; then
   # The install and package tests: Debian's package tools and checkers, the manual page
   # reader, an icon reader, and a window manager for the fullscreen tests.
   packages+=(dpkg-dev lintian desktop-file-utils appstream man-db bsdextrautils file netpbm openbox)
-  # The web site (tools/web.sh) and its tests in a headless browser.
-  packages+=(emscripten nodejs chromium)
+  # The web site (tools/web.sh) and its tests in the three browser engines: Chromium headless,
+  # Firefox ESR and WebKitGTK's MiniBrowser (through its WebDriver) each in an X server of its own.
+  packages+=(emscripten nodejs node-terser chromium firefox-esr webkit2gtk-driver)
 fi
 install_packages "${packages[@]}"
 if [ "${1:-play}" = test ]; then

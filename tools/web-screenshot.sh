@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/browser.png and docs/coach.png from the real game page in Debian's headless chromium:
-# a recorded game replayed from its link, then ended, with the page's links under the picture; and
-# the same game in play, its coach showing the fewest for a lock.
+# a recorded game replayed from its link, as a phone held upright shows it after a move down
+# tapped; and the same game in a desktop's window, its coach showing the fewest for a lock.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib.sh

@@ -19,7 +19,7 @@ case "$mode" in
   *) echo "usage: bash tools/web.sh [build]" >&2; exit 2 ;;
 esac
 
-install_packages cmake make emscripten python3
+install_packages cmake make emscripten node-terser python3
 sdl_prefix=$(bash tools/web-sdl.sh)
 # The site's icons and its list of commands come from native tools, built in the native build
 # (build/, the preset tools/test.sh uses).

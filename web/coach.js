@@ -7,10 +7,9 @@
 "use strict";
 
 const MorvatCoach = (() => {
-  const maxAllowed = 2147483647;
-  const shownSetting = MorvatSettings.kept("coach", true, (v) => typeof v === "boolean");
-  const strictSetting = MorvatSettings.kept("coach-strict", { on: false, allowed: 0 },
-    (v) => !!v && typeof v.on === "boolean" && Number.isInteger(v.allowed) && v.allowed >= 0 && v.allowed <= maxAllowed);
+  // The settings "coach" (shown) and "coach-strict" ({on, allowed}), settings.js's.
+  const shown = () => MorvatSettings.get("coach");
+  const strict = () => MorvatSettings.get("coach-strict");
 
   const element = document.getElementById("coach");
   const lockLine = document.getElementById("coach-lock");
@@ -28,13 +27,13 @@ const MorvatCoach = (() => {
 
   // The program's option, from the settings: "-coach", or "-coach=strict:N".
   function option() {
-    return strictSetting.value.on ? `-coach=strict:${strictSetting.value.allowed}` : "-coach";
+    return strict().on ? `-coach=strict:${strict().allowed}` : "-coach";
   }
 
   // ------------------------------------------------------------ the figures
 
   function show() {
-    element.hidden = !shownSetting.value;
+    element.hidden = !shown();
     if (!figures) {
       return;
     }
@@ -65,7 +64,7 @@ const MorvatCoach = (() => {
 
   // What the page's live region says after the game's status: the coach's last words, while shown.
   function spoken() {
-    return shownSetting.value && figures && figures.said ? ` ${figures.said}` : "";
+    return shown() && figures && figures.said ? ` ${figures.said}` : "";
   }
 
   // The keys in effect changed (game.js's followKeys): "Show the fewest" presses show-fewest's.
@@ -89,12 +88,13 @@ const MorvatCoach = (() => {
 
   // Under "Game over": how it went, the costliest locks as links into the viewer at them.
   function gameOver(bytes, blocks) {
-    summary.hidden = !shownSetting.value || !figures || !figures.over;
+    summary.hidden = !shown() || !figures || !figures.over;
     if (summary.hidden) {
       return;
     }
     const share = figures.locks > 0 ? Math.round((figures.atFewest * 100) / figures.locks) : 0;
-    const parts = [`How it went: ${figures.locks} locks, ${figures.commands} commands, ${figures.extra} extra` +
+    const counted = (count, thing) => `${count} ${thing}${count === 1 ? "" : "s"}`;
+    const parts = [`How it went: ${counted(figures.locks, "lock")}, ${counted(figures.commands, "command")}, ${figures.extra} extra` +
                    (figures.locks > 0 ? `, ${figures.atFewest} of ${figures.locks} at the fewest (${share}%).` : ".")];
     const links = figures.costliest.map((lock) => {
       const link = document.createElement("a");
@@ -116,27 +116,27 @@ const MorvatCoach = (() => {
   // ------------------------------------------------------------ the settings
 
   function showSettings() {
-    shownBox.checked = shownSetting.value;
-    strictBox.checked = strictSetting.value.on;
-    allowedField.value = String(strictSetting.value.allowed);
-    allowedField.disabled = !strictSetting.value.on;
+    shownBox.checked = shown();
+    strictBox.checked = strict().on;
+    allowedField.value = String(strict().allowed);
+    allowedField.disabled = !strict().on;
   }
 
   function changeStrict() {
     const allowed = Number(allowedField.value);
-    const valid = /^[0-9]+$/.test(allowedField.value) && allowed <= maxAllowed;
+    const valid = /^[0-9]+$/.test(allowedField.value) && allowed <= MorvatSettings.maxAllowed;
     allowedField.setAttribute("aria-invalid", String(!valid));
-    strictSetting.set({ on: strictBox.checked, allowed: valid ? allowed : strictSetting.value.allowed });
+    MorvatSettings.set("coach-strict", { on: strictBox.checked, allowed: valid ? allowed : strict().allowed });
     showSettings();
     if (window.Module && window.Module.calledRun) {
-      MorvatEdge.setStrict(strictSetting.value.on, strictSetting.value.allowed);
+      MorvatEdge.setStrict(strict().on, strict().allowed);
     }
   }
 
   shownBox.addEventListener("change", () => {
-    shownSetting.set(shownBox.checked);
+    MorvatSettings.set("coach", shownBox.checked);
     show();
-    summary.hidden = summary.hidden || !shownSetting.value;
+    summary.hidden = summary.hidden || !shown();
   });
   strictBox.addEventListener("change", changeStrict);
   allowedField.addEventListener("change", changeStrict);

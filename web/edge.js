@@ -24,6 +24,14 @@ const MorvatEdge = (() => {
       const json = text("morvat_puzzle_state");
       return json === "" ? null : JSON.parse(json);
     },
+    // {screen: "title" | "game" | "over", replaying, score, lines, commands, locks}
+    gameFigures: () => JSON.parse(program().UTF8ToString(program()._morvat_game_figures())),
+    // The drop button: the moves down (logged S) that lock the block in play, 0 for none.
+    dropMoves: () => program()._morvat_drop_moves(),
+    // The link's log replays this many commands a frame (1: the desktop's rate).
+    setReplayCommands: (commands) => program()._morvat_set_replay_commands(commands),
+    // The title says to tap the picture (true) or to press Enter.
+    useTouchPrompt: (touch) => program()._morvat_use_touch_prompt(touch ? 1 : 0),
 
     // The game's Keys dialog, on the keys in effect
     holdKeys: (held) => program()._morvat_hold_keys(held ? 1 : 0),
@@ -35,8 +43,13 @@ const MorvatEdge = (() => {
     // place, label, description, hint}], in the keys file's order.
     commands: () => JSON.parse(text("morvat_keys_json")),
 
-    // Both pages' sound: the device opens at the player's first key, tap or click
+    // Both pages' sound: the page's Web Audio starts at the player's first key, tap or click,
+    // and asks the game's mixer for its samples (an Int16Array, valid until the next call).
     startSound: () => program()._morvat_start_sound(),
+    mixSound: (count) => {
+      const at = program()._morvat_mix_sound(count);
+      return program().HEAP16.subarray(at >> 1, (at >> 1) + count);
+    },
     setSound: (volume, muted) => program()._morvat_set_sound(volume, muted ? 1 : 0),
     soundHeard: () => program()._morvat_sound_heard(),
 
@@ -61,12 +74,13 @@ const MorvatEdge = (() => {
     // out those it has no use for:
     //   onFrame(workMs)           a frame's work is done, in workMs
     //   onGameOver()              the game has ended and omovelog.txt is written
+    //   onReplayDone()            the link's log has been replayed: what follows is the player's
     //   onPlayOn(position)        the viewer's B, to play on from there in the game's page
     //   onBranch(bytes, position) the viewer's F opened a branch of the log
     //   onCoach(figures)          the coach's figures changed, or the game ended (figures.over)
     //   onSound(volume, muted)    the game's mute and volume keys changed the sound
     //   journal                   {begin(), cut(length), append(bytes), end(saved)}: the
     //                             game's recovery journal
-    hooks: ["onFrame", "onGameOver", "onPlayOn", "onBranch", "onCoach", "onSound", "journal"],
+    hooks: ["onFrame", "onGameOver", "onReplayDone", "onPlayOn", "onBranch", "onCoach", "onSound", "journal"],
   };
 })();

@@ -6,10 +6,11 @@
 
 (() => {
   const page = MorvatPage;
-  const params = page.readLink(["log", "blocks", "fps", ...MorvatPuzzle.linkNames]);
+  const params = page.readLink(["log", "blocks", "fps", "replay", ...MorvatPuzzle.linkNames]);
   let blocks = page.readBlocks(params); // a puzzle's own, once the program has read it
   const fps = page.readFps(params);
   const log = page.readLog(params);
+  const replaySpeed = page.readReplay(params);
 
   const args = [];
   if (blocks) {
@@ -58,15 +59,60 @@
     return `Keys: ${phrases.map((phrase) => `${keysOfPhrase(phrase.rows)} ${phrase.hint}`).join(", ")}.`;
   }
 
+  // The game's own view of itself (MorvatEdge.gameFigures): the screen, the replay, the panel's
+  // figures; before the program runs, the title screen.
+  const figures = () => (MorvatPage.running() ? MorvatEdge.gameFigures()
+    : { screen: "title", replaying: false, score: 0, lines: 0, commands: 0, locks: 0 });
+
+  // The drop button: the moves down that lock the block in play, each a press of down's first
+  // key (so each is an S of the log, as if pressed), all taken by the next frame.
+  const dropRow = { command: "drop", id: "drop", keys: [], pads: [], label: "\u2913", name: "Drop: move down until the block locks",
+                    action: true, main: true, repeats: false };
+  function drop() {
+    const down = placed.find((row) => row.command === "down");
+    const key = down && [...down.keys, ...down.pads][0];
+    const moves = key ? MorvatEdge.dropMoves() : 0;
+    for (let i = 0; i < moves; i++) {
+      page.pressKey(key);
+    }
+    page.state.drops = (page.state.drops || 0) + 1;
+  }
+
+  // A button's press: on the title screen any button begins the game (as Enter does); the drop
+  // button drops; every other presses its key (false: the plain press).
+  function pressButton(row) {
+    if (figures().screen === "title") {
+      pressBegin();
+      return true;
+    }
+    if (row === dropRow) {
+      drop();
+      return true;
+    }
+    return false;
+  }
+
   // Makes the buttons and the key hint anew from a list of commands (after a change of the keys,
-  // too).
+  // too). The hint's text is only replaced when it changes: the largest text of the page, it is
+  // its first meaningful paint, and a new one would be painted again.
+  let followed = "";
   function followKeys(table) {
+    const seen = JSON.stringify(table);
+    if (seen === followed) {
+      return; // the program's list is the first paint's (the game's own keys): nothing to make anew
+    }
+    followed = seen;
     placed = [...table].sort((a, b) => a.place - b.place);
     const buttons = placed.filter((row) => row.button !== "none").map((row) => (
       { command: row.character || row.command, id: row.command, keys: row.keys, pads: row.pads, label: row.label,
-        name: row.description, main: row.button === "main" }));
-    page.makeButtons(buttons, (row) => document.getElementById(row.main ? "pad-main" : "pad-rest"));
-    document.getElementById("key-hint").textContent = keyHint();
+        name: row.description, main: row.button === "main", repeats: row.repeats }));
+    page.makeButtons([...buttons, dropRow], (row) => document.getElementById(row.main ? "pad-main" : "pad-rest"),
+                     pressButton);
+    const hint = document.getElementById("key-hint");
+    const text = keyHint();
+    if (hint.textContent !== text) {
+      hint.textContent = text;
+    }
     MorvatCoach.followKeys(table);
   }
 
@@ -82,8 +128,56 @@
   // ------------------------------------------------------------ the end of a game
 
   const gameOver = document.getElementById("game-over");
-  const stage = document.getElementById("stage");
   const canvas = document.getElementById("canvas");
+  const bestKey = "morvat-quob-best"; // the best score of this browser: {score, lines, commands}
+
+  function keptBest() {
+    try {
+      const best = JSON.parse(localStorage.getItem(bestKey));
+      return best && Number.isInteger(best.score) ? best : null;
+    } catch {
+      return null;
+    }
+  }
+
+  // The end's figures, and the best score kept by the page (a new one kept, and said).
+  function showFigures(bytes) {
+    const { score, lines } = figures();
+    const best = keptBest();
+    const isBest = bytes.length > 0 && (!best || score > best.score);
+    if (isBest) {
+      try {
+        localStorage.setItem(bestKey, JSON.stringify({ score, lines, commands: bytes.length }));
+      } catch {
+        // no storage: no best score kept
+      }
+    }
+    document.getElementById("game-over-figures").textContent =
+      `Score ${score}, Lines ${lines}, ${bytes.length} commands.`;
+    document.getElementById("game-over-best").textContent = isBest
+      ? (best ? `A new best score: the last was ${best.score}.` : "Your first score on this browser.")
+      : `Best score on this browser: ${best ? best.score : 0}.`;
+    page.state.endFigures = { score, lines, commands: bytes.length, best: isBest };
+  }
+
+  // Copy link: the viewer's link on the clipboard. Share: the system's share sheet where there
+  // is one (a phone's), else the clipboard too.
+  async function shareLink(how) {
+    const link = document.getElementById("share-link").href;
+    const said = document.getElementById("share-said");
+    try {
+      if (how === "share" && navigator.share) {
+        await navigator.share({ title: "A game of Morvat Quob", url: link });
+        said.textContent = "Shared.";
+      } else {
+        await navigator.clipboard.writeText(link);
+        said.textContent = "The link is on the clipboard.";
+      }
+    } catch (error) {
+      said.textContent = error && error.name === "AbortError" ? "" : `The link could not be copied: select it instead.`;
+    }
+    page.state.shared = (page.state.shared || 0) + 1;
+  }
 
   function offerLog(bytes) {
     const download = document.getElementById("download-log");
@@ -95,12 +189,16 @@
     document.getElementById("share-link").href = page.linkTo("view.html", bytes, blocks);
     document.getElementById("replay-link").href = page.linkTo("index.html", bytes, blocks);
     document.getElementById("game-over-title").textContent = "Game over";
-    document.getElementById("game-over-summary").textContent = `The game has ended after ${bytes.length} commands.`;
+    document.getElementById("share-said").textContent = "";
+    showFigures(bytes);
     MorvatCoach.gameOver(bytes, blocks);
-    // Over the picture, in view, with New game ready for Enter.
-    stage.appendChild(gameOver);
+    // Beside or under the picture, which keeps the final board, in view, with New game ready
+    // for Enter.
+    document.getElementById("pad").after(gameOver);
     gameOver.className = "over";
     gameOver.hidden = false;
+    document.documentElement.classList.add("over");
+    page.refit();
     gameOver.scrollIntoView({ block: "nearest" });
     document.getElementById("end-game").disabled = true;
     document.getElementById("new-game").focus({ preventScroll: true });
@@ -129,12 +227,15 @@
     document.getElementById("game-over-title").textContent = "The last game";
     gameOver.className = "kept";
     document.getElementById("controls").after(gameOver);
+    document.documentElement.classList.remove("over");
     document.getElementById("end-game").disabled = false;
     document.getElementById("replay-note").hidden = true;
     // A reload now starts afresh too, not with the link's log (a puzzle's again).
     const kept = [page.state.puzzle ? "" : blocks && `blocks=${blocks}`, MorvatPuzzle.param()].filter(Boolean);
     history.replaceState(null, "", kept.length > 0 ? `#${kept.join("&")}` : location.pathname);
     page.state.over = false;
+    MorvatJournal.journal.waitForPlayer = false; // no replay in this one
+    page.arrange("whole");
     MorvatEdge.newGame();
     canvas.focus({ preventScroll: true });
   }
@@ -145,7 +246,7 @@
   const spoken = document.getElementById("game-status");
   let lastSaid = 0;
   function sayStatus() {
-    if (!window.Module.calledRun || performance.now() - lastSaid < 500) {
+    if (!MorvatPage.running() || performance.now() - lastSaid < 500) {
       return;
     }
     const status = MorvatEdge.gameStatus() + MorvatCoach.spoken();
@@ -192,50 +293,101 @@
     page.state.recoveredListed = true;
   }
 
+  // ------------------------------------------------------------ a link's replay
+
+  // The link's game replays when the title is left: quickly (within half a second, at most 30
+  // frames, each drawn as the game draws its frame), or one command a frame as the desktop does.
+  // Keys pressed meanwhile wait for its end; the journal lists the game as the player's only
+  // once the player has added a command.
+  const note = document.getElementById("replay-note");
+  const quickFrames = 30;
+  const replayCommands = () => (replaySpeed === "watch" || !log ? 1 : Math.max(1, Math.ceil(log.length / quickFrames)));
+  function sayReplay() {
+    const minutes = log.length / 60 / 60;
+    const time = replaySpeed === "watch"
+      ? `It replays one command a frame${minutes >= 1 ? `, about ${Math.round(minutes)} minutes` : ""}`
+      : "It replays within half a second";
+    note.textContent = `This link holds a recorded game of ${log.length} commands: press Enter or tap the picture ` +
+                       `to start its replay, then play on from where it ends. ${time}; keys pressed during it wait ` +
+                       "for its end.";
+    note.hidden = false;
+  }
+  let replaying = false; // the frames of the game count until the replay's end (the tests')
+  function replayDone() {
+    replaying = false;
+    page.state.replayDone = true;
+    MorvatJournal.journal.playerTakesOver();
+    note.hidden = true;
+  }
+
   // ------------------------------------------------------------ start
 
   if (log && log.length > 0) {
-    const note = document.getElementById("replay-note");
-    note.textContent = `This link holds a recorded game of ${log.length} commands: press Enter or tap the picture ` +
-                       "to start its replay, then play on from where it ends.";
-    note.hidden = false;
+    sayReplay();
+    MorvatJournal.journal.waitForPlayer = true;
   }
   page.watchFiles(blocks);
   followKeys(MorvatCommands);
   page.offerButtons(document.getElementById("buttons-toggle"), document.documentElement.classList.contains("buttons"));
+  page.offerFullscreen(document.getElementById("fullscreen"));
   page.keepKeysForPicture(MorvatKeys.handOver);
   // The coach's rows count too, but on a narrow screen, where they would take the picture's room:
   // there they come after the buttons, and the page scrolls to them.
   const narrow = matchMedia("(max-width: 600px)");
-  page.keepPictureFitted(() => [document.getElementById("pad"), ...(narrow.matches ? [] : [document.getElementById("coach")]),
-                                document.getElementById("controls")], document.getElementById("pad"));
+  page.keepPictureFitted(() => [document.getElementById("pad"), document.getElementById("game-over"),
+                                document.getElementById("controls"),
+                                ...(narrow.matches ? [] : [document.getElementById("coach")])],
+                         document.getElementById("side"));
   // A tap on the picture is Enter: on the title screen it begins the game; in the game Enter does
   // nothing. The program is kept from the touches themselves, which it has no use for, so that a
   // finger on the picture scrolls the page.
-  canvas.addEventListener("pointerup", (e) => e.isPrimary && pressBegin());
+  for (const picture of [canvas, document.getElementById("portrait")]) {
+    picture.addEventListener("pointerup", (e) => e.isPrimary && pressBegin());
+  }
+  document.getElementById("portrait").addEventListener("pointerdown", () => canvas.focus({ preventScroll: true }));
   for (const type of ["touchstart", "touchmove", "touchend", "touchcancel"]) {
     window.addEventListener(type, (e) => e.target === canvas && e.stopPropagation(), { capture: true, passive: true });
   }
+  // With touch the title says to tap the picture: a touch screen, or the first finger on the page.
+  const promptForTouch = () => MorvatPage.running() && MorvatEdge.useTouchPrompt(true);
+  window.addEventListener("pointerdown", (e) => e.pointerType === "touch" && promptForTouch(), { capture: true });
   MorvatJournal.start();
   MorvatJournal.journal.blocks = blocks;
-  MorvatJournal.journal.onBegin = () => (document.getElementById("replay-note").hidden = true);
+  MorvatJournal.journal.onBegin = () => {
+    replaying = MorvatJournal.journal.waitForPlayer;
+    page.state.framesInReplay = 0;
+    page.arrange("portrait");
+  };
   // Keys still in the program's queue when the tab goes reach the journal first.
-  MorvatJournal.beforeHide = () => window.Module && window.Module.calledRun && MorvatEdge.takeWaitingKeys();
+  MorvatJournal.beforeHide = () => MorvatPage.running() && MorvatEdge.takeWaitingKeys();
   MorvatJournal.onTabGone = showUnfinished;
   showUnfinished();
   document.getElementById("end-game").onclick = () => window.Module && MorvatEdge.endGame();
   document.getElementById("new-game").onclick = newGame;
+  document.getElementById("copy-link").onclick = () => shareLink("copy");
+  document.getElementById("share").onclick = () => shareLink("share");
+  // A game in play is one the page must not reload without the player's word (a new version).
+  page.state.inPlay = () => figures().screen === "game" && figures().commands > 0;
   // A puzzle of the link is read first (the daily list is fetched).
   MorvatPuzzle.prepare(params, args, files).then(() => page.start("morvat.js", args, files, {
     journal: MorvatJournal.journal,
     onGameOver,
+    onReplayDone: replayDone,
     onCoach: MorvatCoach.heard,
-    onFrame: sayStatus,
+    onFrame: () => {
+      page.state.framesInReplay += replaying ? 1 : 0;
+      page.copyPortrait();
+      sayStatus();
+    },
     onSound: MorvatSound.heard,
     preRun: [() => MorvatKeys.writeKeysFile(window.Module.FS)],
     postRun: [MorvatSound.ready, MorvatPuzzle.afterStart, () => {
       blocks = MorvatPuzzle.blocks(blocks);
       MorvatJournal.journal.blocks = blocks;
+      MorvatEdge.setReplayCommands(replayCommands());
+      if (MorvatSettings.touch) {
+        promptForTouch();
+      }
       MorvatKeys.offer(followKeys);
       page.state.ready = true;
       canvas.focus({ preventScroll: true });

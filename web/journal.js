@@ -20,7 +20,8 @@ const MorvatJournal = (() => {
   // The game being played: {id, blocks, started, bytes, length, version (one more for every
   // change, so the newer of two copies wins), asked (the version last handed to IndexedDB),
   // stored (the version IndexedDB is known to have: its write has completed), stashed (the
-  // version localStorage has, or 0)}.
+  // version localStorage has, or 0), replayed (the link's replay, if any, is over), players
+  // (the player has added a command since: only then is the game kept)}.
   let game = null;
   let lastWrite = 0;
   let writing = Promise.resolve();
@@ -73,7 +74,7 @@ const MorvatJournal = (() => {
   }
 
   function write() {
-    if (!game || !database || game.asked === game.version) {
+    if (!game || !game.players || !database || game.asked === game.version) {
       return writing;
     }
     const record = gameRecord();
@@ -102,7 +103,7 @@ const MorvatJournal = (() => {
     } catch (error) {
       console.warn(`The keys waiting as the tab went could not be taken: ${error && error.message}`);
     }
-    if (!game || game.stored === game.version || game.stashed === game.version) {
+    if (!game || !game.players || game.stored === game.version || game.stashed === game.version) {
       return;
     }
     const record = gameRecord();
@@ -119,7 +120,8 @@ const MorvatJournal = (() => {
   const journal = {
     begin() {
       game = { id: `${tab}-${Date.now()}`, blocks: journal.blocks, started: Date.now(), bytes: new Uint8Array(4096),
-               length: 0, version: 1, asked: 0, stored: 0, stashed: 0 };
+               length: 0, version: 1, asked: 0, stored: 0, stashed: 0, players: !journal.waitForPlayer,
+               replayed: !journal.waitForPlayer };
       write();
       channel && channel.postMessage({ tab });
       if (journal.onBegin) {
@@ -129,6 +131,7 @@ const MorvatJournal = (() => {
     cut(length) {
       game.length = Math.min(game.length, length);
       game.version++;
+      game.players = game.players || game.replayed;
     },
     append(chars) {
       if (game.length + chars.length > game.bytes.length) {
@@ -139,6 +142,7 @@ const MorvatJournal = (() => {
       game.bytes.set(chars, game.length);
       game.length += chars.length;
       game.version++;
+      game.players = game.players || game.replayed;
       if (performance.now() - lastWrite >= writeIntervalMs) {
         write();
       }
@@ -157,7 +161,16 @@ const MorvatJournal = (() => {
       }
       game = null;
     },
+    // The link's game has been replayed: from the player's first command on, the game is the
+    // player's, kept and listed as an unfinished game. (Before, a reload would list a copy of
+    // someone else's game, cut where the replay stood.)
+    playerTakesOver() {
+      if (game) {
+        game.replayed = true;
+      }
+    },
     blocks: undefined,
+    waitForPlayer: false, // the game starts with a link's replay: not the player's until then
     onBegin: null,
   };
 

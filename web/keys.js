@@ -157,11 +157,10 @@ const MorvatKeys = (() => {
     return true;
   }
 
-  function open(e) {
+  function open() {
     edge.holdKeys(true);
     say("");
     showTable();
-    dialog.returnToPicture = e.detail > 0; // clicked: the keys go back to the picture after
     dialog.showModal();
     MorvatPage.state.keysOpen = true;
   }
@@ -176,11 +175,11 @@ const MorvatKeys = (() => {
     }
   }
 
+  // However it closed (Esc, Close, by keyboard or by a click), the keys go back to the picture:
+  // the player came to the dialog from the game, and goes back to it.
   function closed() {
     giveKeysBack();
-    if (dialog.returnToPicture) {
-      document.getElementById("canvas").focus({ preventScroll: true });
-    }
+    document.getElementById("canvas").focus({ preventScroll: true });
   }
 
   async function importFile(file) {

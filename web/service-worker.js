@@ -21,11 +21,16 @@ function siteKey(url) {
   return address.href;
 }
 
+// Every file or none: a cache that lacks one would not start offline. On the first visit the
+// page has just fetched most of them: they come from the browser's HTTP cache as they are, so
+// that nothing is downloaded twice. A later build asks the server again for each file (a
+// conditional request: an unchanged file costs a "not modified"), never an older copy.
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
+    const firstVisit = !(await caches.keys()).some((name) => name.startsWith(cachePrefix));
     const cache = await caches.open(cacheName);
-    // Every file or none: a cache that lacks one would not start offline.
-    await cache.addAll(siteFiles.map((name) => new Request(new URL(name, self.registration.scope), { cache: "reload" })));
+    await cache.addAll(siteFiles.map((name) => new Request(new URL(name, self.registration.scope),
+                                                           { cache: firstVisit ? "force-cache" : "no-cache" })));
   })());
 });
 

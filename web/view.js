@@ -54,6 +54,10 @@
     { command: "end", keys: ["End"], label: "End", name: "To the end" },
     { command: "slower", keys: ["-"], label: "Slower", name: "Play slower" },
     { command: "faster", keys: ["="], label: "Faster", name: "Play faster" },
+    { command: "find-clear", keys: ["F"], label: "Find a perfect clear",
+      name: "Find a perfect clear from the position shown (F)" },
+    { command: "show-fewest", keys: ["G"], label: "Show the fewest",
+      name: "Show the fewest commands for the lock shown (G)" },
   ];
 
   // The share link and the status line follow the position on screen.
@@ -65,6 +69,7 @@
       shareLink.href = `${logLink}&at=${position}`;
       shareLink.textContent = `Link to byte ${position} of ${log.length}`;
       page.state.position = position;
+      refreshPlayOnSoon();
     }
     const line = MorvatEdge.viewStatus();
     if (line !== status.textContent) {
@@ -85,8 +90,19 @@
   page.makeButtons(viewKeys, () => pad);
   page.keepKeysForPicture();
   page.keepPictureFitted(() => [status, pad, document.getElementById("controls")]);
-  // The play-on link is made when it is wanted: it holds the log up to the position.
+  page.offerFullscreen(document.getElementById("fullscreen"));
+  // The play-on link holds the log up to the position: made anew when it is wanted, and at most
+  // twice a second while the position moves, so that it always has a target (Tab reaches it).
   const refreshPlayOn = () => (playOnLink.href = playOnLinkAt(shown));
+  let playOnDue = null;
+  function refreshPlayOnSoon() {
+    if (playOnDue === null) {
+      playOnDue = setTimeout(() => {
+        playOnDue = null;
+        refreshPlayOn();
+      }, playOnLink.hasAttribute("href") ? 500 : 0);
+    }
+  }
   playOnLink.addEventListener("pointerenter", refreshPlayOn);
   playOnLink.addEventListener("focus", refreshPlayOn);
   playOnLink.addEventListener("click", refreshPlayOn);
@@ -97,7 +113,24 @@
     shown = -1;
   }
 
+  // Upright, the game's parts one above the other, as on the game's page; the bar's track is
+  // the buttons' and the status line's there.
+  page.arrange("portrait");
+  document.getElementById("portrait").addEventListener("pointerdown", () => {
+    document.getElementById("canvas").focus({ preventScroll: true });
+  });
+  // The parts show the position, nothing else of the frame: copied when it has moved (or a
+  // branch has opened), not every frame.
+  let copied = null;
+  const copyWhenMoved = () => {
+    const at = `${MorvatEdge.viewPosition()} ${log.length}`;
+    if (at !== copied) {
+      copied = at;
+      page.copyPortrait();
+    }
+  };
   page.start("morvat.js", ["-view", ...args], [["game.log", log]], {
+    onFrame: copyWhenMoved,
     postRun: [MorvatSound.ready, started],
     onSound: MorvatSound.heard,
     onPlayOn: (position) => (location.href = playOnLinkAt(position)),

@@ -26,9 +26,14 @@ int parse_command_line(int argc, char** argv);
 void set_up_title_screen();
 void run_title_frame();
 void title_screen();
+// The title's prompt says to press Enter, or, on a page played by touch, to tap the picture.
+void prompt_for_touch(bool touch);
 void game_loop();
 void set_up_game_loop();
 void run_game_frame();
+// The replay file's next command carried out, counted by the coach as every replayed command is,
+// but not heard: the page's quick replay carries out several a frame, heard as its last.
+void replay_next_move_unheard();
 // Everything before the title screen: the command line, SDL, the window, the replay file, the
 // font and the palette. Returns 1 to go on, or 0 to end at once with *exit_status.
 int start_program(int argc, char** argv, int* exit_status);

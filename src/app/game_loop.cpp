@@ -36,12 +36,21 @@ void handle_press(key_kind kind, int32_t code)
     watch_puzzle();
 }
 
+// The replay file's next command, with the coach; true when there was one.
+bool replay_and_coach_next_move()
+{
+    coach_before_command();
+    if (replay_next_move() == 0) {
+        return false;
+    }
+    coach_after_command(command_of_byte(static_cast<unsigned char>(move_id)), command_source::replay);
+    return true;
+}
+
 void replay_and_hear_next_move()
 {
     const sound_reading before = read_sound_reading();
-    coach_before_command();
-    if (replay_next_move()) {
-        coach_after_command(command_of_byte(static_cast<unsigned char>(move_id)), command_source::replay);
+    if (replay_and_coach_next_move()) {
         play_command_sound(before);
         tell_coach_news();
         watch_puzzle();
@@ -89,6 +98,13 @@ void set_up_game_loop()
     begin_puzzle(); // before the coach: a retry goes back no further than the puzzle's start
     start_coaching();
     tell_coach_news();
+}
+
+void replay_next_move_unheard()
+{
+    if (replay_and_coach_next_move()) {
+        tell_coach_news();
+    }
 }
 
 void run_game_frame()

@@ -5,6 +5,8 @@
 // game starts another without a reload. (The page's own calls are in common/page_edge.h.)
 #pragma once
 
+#include <cstdint>
+
 // After start_program: the title screen's frames run from the next display refresh on. Each new
 // game of the page starts with the command line's block option, as the rules have it now.
 void start_page_game();
@@ -24,3 +26,15 @@ void new_page_game();
 // What a screen reader says of the game: the panel's figures and the last command's caption
 // (the program's text until the next call).
 const char* page_game_status();
+
+// The link's log replays `commands` a frame (1, the desktop's rate, unless the page asks for
+// more); keys and pad buttons pressed meanwhile wait for the replay's end.
+void set_replay_commands_a_frame(int32_t commands);
+
+// The page's drop button: the moves down that lock the block in play (each one a logged S), or
+// 0 when there is none to drop (the title, a replay, the end).
+int32_t page_drop_moves();
+
+// The page's own view of the game as JSON: the screen ("title", "game" or "over"), whether the
+// link's log still replays, and the panel's score and lines, the commands and the locks.
+const char* page_game_figures();

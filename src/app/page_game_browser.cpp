@@ -8,10 +8,12 @@
 #include "controls/keys_for_page.h"
 #include "draw/draw.h"
 #include "game/game.h"
+#include "input/input.h"
 #include "input/journal.h"
 #include "platform/browser_frames.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,52 @@ screen current_screen = screen::title;
 // game of the page starts with it again.
 int32_t first_block_type;
 int32_t first_block_type_count;
+
+// The link's log replays this many commands a frame (the page's setting: 1 is the desktop's one
+// a frame), and the player's keys and pad buttons wait for its end.
+int32_t replay_commands_a_frame = 1;
+
+// The player's presses of a frame of the replay, put back in SDL's queue after it, in order.
+std::vector<SDL_Event> waiting_presses;
+
+void hold_presses()
+{
+    SDL_PumpEvents();
+    for (const auto& [first, last] :
+         {std::pair{SDL_KEYDOWN, SDL_KEYUP}, std::pair{SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}}) {
+        SDL_Event held;
+        while (SDL_PeepEvents(&held, 1, SDL_GETEVENT, first, last) == 1) {
+            waiting_presses.push_back(held);
+        }
+    }
+}
+
+void give_presses_back()
+{
+    for (SDL_Event& held : waiting_presses) {
+        SDL_PeepEvents(&held, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    waiting_presses.clear();
+}
+
+// A frame of the game; while the link's log replays, the frame carries out the setting's
+// commands (heard as one frame's: the last of them), drawn as the game draws them at that rate.
+void run_game_screen_frame()
+{
+    if (replay_file == nullptr) {
+        run_game_frame();
+        return;
+    }
+    hold_presses();
+    for (int32_t extra = 1; extra < replay_commands_a_frame && replay_file != nullptr; extra++) {
+        replay_next_move_unheard();
+    }
+    run_game_frame();
+    give_presses_back();
+    if (replay_file == nullptr) {
+        page_replay_done();
+    }
+}
 
 void end_game()
 {
@@ -47,7 +95,7 @@ void run_page_frame()
             current_screen = screen::game;
         }
     } else if (current_screen == screen::game) {
-        run_game_frame();
+        run_game_screen_frame();
         if (!running) {
             end_game();
         }
@@ -103,6 +151,27 @@ void new_page_game()
     current_screen = screen::title;
     set_up_title_screen();
     run_browser_frames(run_page_frame);
+}
+
+void set_replay_commands_a_frame(int32_t commands)
+{
+    replay_commands_a_frame = commands < 1 ? 1 : commands;
+}
+
+int32_t page_drop_moves()
+{
+    return current_screen == screen::game && replay_file == nullptr ? rows_free_below() + 1 : 0;
+}
+
+const char* page_game_figures()
+{
+    static char figures[160];
+    static constexpr const char* screen_names[] = {"title", "game", "over"};
+    std::snprintf(figures, sizeof figures,
+                  R"({"screen":"%s","replaying":%s,"score":%d,"lines":%d,"commands":%d,"locks":%d})",
+                  screen_names[static_cast<int>(current_screen)], replay_file != nullptr ? "true" : "false", score,
+                  lines_cleared_total, move_count, blocks_locked);
+    return figures;
 }
 
 const char* page_game_status()

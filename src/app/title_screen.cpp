@@ -13,6 +13,7 @@ constexpr const char* programming_line = "Programming: The Morvat Quob team";
 constexpr const char* inspiration_line = "Inspiration:    Puzzle players all over";
 constexpr const char* email_line = "Email: team@morvatquob.example.org";
 constexpr const char* prompt_line = "Press Enter to Begin game.";
+constexpr const char* touch_prompt_line = "Tap the picture to begin.";
 constexpr const char* web_line = "https://morvatquob.example.org/";
 constexpr const char* credits_paragraph =
     "Game code: the Morvat Quob team, team@morvatquob.example.org\n"
@@ -24,6 +25,8 @@ constexpr const char* credits_paragraph =
     "Nothing ever falls by itself here: every move is yours; every game replays\n"
     "exactly from its move log. Report bugs to bugs@morvatquob.example.org\n"
     "Made with care for players who like to think before they drop.";
+
+const char* title_prompt = prompt_line;
 
 void draw_title_line(const char* text, int32_t y, int32_t scale)
 {
@@ -42,7 +45,7 @@ void draw_title_frame()
     draw_title_line(programming_line, 5 * ch * s, s);
     draw_title_line(inspiration_line, 6 * ch * s, s);
     draw_title_line(email_line, 8 * ch * s, s);
-    draw_title_line(prompt_line, h * 10 / 16, s);
+    draw_title_line(title_prompt, h * 10 / 16, s);
     draw_title_line(web_line, h * 7 / 16, w / 400);
     draw_title_line(credits_paragraph, h * 12 / 16, w / 500);
 }
@@ -61,6 +64,11 @@ void handle_title_event()
 }
 
 } // namespace
+
+void prompt_for_touch(bool touch)
+{
+    title_prompt = touch ? touch_prompt_line : prompt_line;
+}
 
 void set_up_title_screen()
 {

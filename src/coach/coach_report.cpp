@@ -68,6 +68,12 @@ std::string costliest_text()
     return text + ".";
 }
 
+// "1 lock", "2 locks".
+std::string counted(int64_t count, const char* thing)
+{
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 } // namespace
 
 std::string coach_title_text()
@@ -98,12 +104,12 @@ std::string coach_figures_json(bool game_over)
 std::string coach_summary_line()
 {
     const coach_totals& totals = coach_now.totals;
-    std::string line = "How the game went: " + std::to_string(totals.locks) + " locks, " +
-                       std::to_string(totals.commands) + " commands, " + std::to_string(totals.extra) + " extra";
+    std::string line = "How the game went: " + counted(totals.locks, "lock") + ", " +
+                       counted(totals.commands, "command") + ", " + std::to_string(totals.extra) + " extra";
     if (totals.locks > 0) {
         const int64_t share = (totals.at_fewest * 100 + totals.locks / 2) / totals.locks;
-        line += ", " + std::to_string(totals.at_fewest) + " of the " + std::to_string(totals.locks) +
-                " locks at the fewest (" + std::to_string(share) + "%)";
+        line += ", " + std::to_string(totals.at_fewest) + " of the " + counted(totals.locks, "lock") +
+                " at the fewest (" + std::to_string(share) + "%)";
     }
     return line + "." + costliest_text();
 }

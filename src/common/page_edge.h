@@ -28,6 +28,15 @@ void morvat_press_key(const char* name);
 const char* morvat_game_status();
 // The puzzle of -puzzle and its verdict so far, as JSON (app.h's puzzle_state_json), or "".
 const char* morvat_puzzle_state();
+// The page's view of the game, as JSON: {"screen":"title"|"game"|"over","replaying":bool,
+// "score":N,"lines":N,"commands":N,"locks":N} (the end's panel, the buttons on the title).
+const char* morvat_game_figures();
+// The drop button: how many moves down lock the block in play (each a logged S), 0 for none.
+int32_t morvat_drop_moves();
+// The link's log replays `commands` a frame (the page's replay setting; 1 is the desktop's).
+void morvat_set_replay_commands(int32_t commands);
+// On a touch screen the title says to tap the picture (1), else to press Enter (0).
+void morvat_use_touch_prompt(int32_t touch);
 
 // The game's Keys dialog, on the keys in effect (controls/keys_for_page.h); every text returned
 // is the program's until the next call.
@@ -48,9 +57,12 @@ const char* morvat_keys_json();
 
 // Both pages' sound (web/sound.js)
 
-// The player's first key, tap or click: the sound device opens, inside that event (a browser
-// lets a page make no sound before one). 1 when it is open.
+// The player's first key, tap or click: the page's Web Audio starts inside that event (a browser
+// lets a page make no sound before one) and the program's mixer is ready. 1 when it is.
 int32_t morvat_start_sound();
+// The page's audio asks for the next `count` samples (48 kHz, mono, 16 bits) of the game's mixer:
+// where they are in the program's memory, valid until the next call; at most 8192 a call.
+int32_t morvat_mix_sound(int32_t count);
 // The page's controls: the volume (0 to 100) and mute (1), kept in its settings.
 void morvat_set_sound(int32_t volume, int32_t muted);
 // The samples played that were not silence (the page's tests hear the game through it).
@@ -89,6 +101,8 @@ const char* morvat_view_status();
 void page_frame_done(double work_ms);
 // Module.onGameOver(): the game has ended and "omovelog.txt" is written; the page offers it.
 void page_game_over();
+// Module.onReplayDone(): the link's log has been replayed; what follows is the player's.
+void page_replay_done();
 // Module.onPlayOn(position): the viewer's B, the game's page to play on from `position`.
 void page_play_on(double position);
 // Module.onBranch(bytes, position): the viewer's F opened a branch, the log of `length` bytes

@@ -79,6 +79,7 @@ std::string commands_json(const key_table& table)
         add_json_field(&json, "label", info.label);
         add_json_field(&json, "description", info.description);
         add_json_field(&json, "hint", info.hint);
+        json += info.shifts_block() ? ",\"repeats\":true" : ",\"repeats\":false";
         json += '}';
     }
     return json + "]";

@@ -15,7 +15,8 @@
 // The list of commands in order, each with its keys and pad buttons in `table` and what the
 // page shows of it:
 // [{"command":"up","character":"W","keys":["W","Up"],"pads":["pad:dpup"],"button":"main",
-//   "place":3,"label":"↑","description":"Move up","hint":"up"}, ...]
+//   "place":3,"label":"↑","description":"Move up","hint":"up","repeats":true}, ...] (repeats: a
+//   shift of the block, whose button repeats while held)
 // ("character" is "" for a command with none, "button" is "main", "more" or "none").
 std::string commands_json(const key_table& table);
 

@@ -77,15 +77,22 @@ void load_drawing_resources(const char* font_path);
 
 // ---------------------------------------------------------------- palette
 
+constexpr int32_t game_rainbow_steps = 40; // the game's palette: 6 * 40 = 240 colours
+
+// The table holds 2^24 colours (64 MiB), whatever the game uses of it. The web page's program
+// holds only the game's own palette (cmake/web.cmake defines MORVAT_GAME_PALETTE_ONLY), so that
+// a phone starts it in a small memory.
+#ifdef MORVAT_GAME_PALETTE_ONLY
+constexpr int32_t morvat_palette_capacity = 6 * game_rainbow_steps;
+#else
 constexpr int32_t morvat_palette_capacity = 16777216;
+#endif
 constexpr int32_t rainbow_steps_limit = morvat_palette_capacity / 6; // largest n that fits
 
 extern int32_t morvat_palette[morvat_palette_capacity]; // colours 0x00RRGGBB
 extern int32_t morvat_palette_length;                   // valid entries
 extern int32_t morvat_palette_index;                    // the cursor
 extern int32_t title_color_index;                       // where the next rainbow title starts
-
-constexpr int32_t game_rainbow_steps = 40; // the game's palette: 6 * 40 = 240 colours
 
 void make_rainbow_palette(int32_t n);
 void palette_next();

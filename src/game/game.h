@@ -74,6 +74,9 @@ int32_t block_position_blocked();
 // The same test for a command in progress: a free position (0) also records move_id in the
 // move log, which is how every successful move and turn reaches the log.
 int32_t block_collides();
+// How many rows main_block can move down before the stack or the floor stops it (its next move
+// down locks it). Changes nothing.
+int32_t rows_free_below();
 
 // ---------------------------------------------------------------- the fast form
 

@@ -110,6 +110,17 @@ int32_t block_position_blocked()
     return main_block_blocked_at(main_block.x, main_block.y);
 }
 
+int32_t rows_free_below()
+{
+    const int32_t top = main_block.y;
+    int32_t rows = 0;
+    for (main_block.y = top + 1; block_position_blocked() == 0; main_block.y++) {
+        rows++;
+    }
+    main_block.y = top;
+    return rows;
+}
+
 int32_t block_collides()
 {
     CHECK_FAST_FORM("block_collides");

@@ -201,6 +201,9 @@ struct command_info {
     constexpr bool logged() const { return in_log; }
     // A command of the move log that moves or turns the block: the solver's moves.
     constexpr bool moves_block() const { return logged() && move.moves(); }
+    // A command of the move log that shifts the block without turning it: held down on the
+    // page, its button repeats.
+    constexpr bool shifts_block() const { return logged() && (move.columns != 0 || move.rows != 0); }
 };
 
 #define MORVAT_COMMAND_INFO(index, character, name, caption, on_replay, on_key, move, brings, keys, button, place, \

@@ -1,87 +1,14 @@
-// SDL's audio device and the sound's commands.
+// The sound's commands, on whichever device plays it (sound_output.cpp: SDL's audio device;
+// sound_output_browser.cpp: the page's Web Audio).
 #include "platform/sound_device.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
-SDL_AudioDeviceID sound_device; // 0 while there is none
-
-// A block of 512 samples (about 11 ms): mute and volume are heard that soon.
-constexpr Uint16 device_block_samples = 512;
-
 std::atomic<int64_t> samples_heard{0}; // samples played that were not silence
-
-// On SDL's audio thread: the mixer alone, which never waits for the game.
-void fill_device_block(void*, Uint8* stream, int length)
-{
-    int16_t* samples = reinterpret_cast<int16_t*>(stream);
-    const int32_t count = length / static_cast<int>(sizeof(int16_t));
-    mix_sound(samples, count);
-    samples_heard.fetch_add(std::count_if(samples, samples + count, [](int16_t s) { return s != 0; }),
-                            std::memory_order_relaxed);
-}
-
-int32_t no_sound(const char* what)
-{
-    std::fprintf(stderr, "No sound: %s (SDL_Error: %s); playing on without it.\n", what, SDL_GetError());
-    return 0;
-}
-
-// While SDL looks for a device: the sound libraries under it (ALSA's) print their own lines on
-// stderr when there is none, and the player is told once, in our words.
-struct stderr_silenced {
-    int kept = -1;
-    stderr_silenced()
-    {
-        std::fflush(stderr);
-        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (nowhere >= 0) {
-            kept = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-            dup2(nowhere, STDERR_FILENO);
-            close(nowhere);
-        }
-    }
-    ~stderr_silenced()
-    {
-        if (kept >= 0) {
-            dup2(kept, STDERR_FILENO);
-            close(kept);
-        }
-    }
-    stderr_silenced(const stderr_silenced&) = delete;
-    stderr_silenced& operator=(const stderr_silenced&) = delete;
-};
-
-// Starts SDL's audio and opens the device; SDL_GetError says why not.
-SDL_AudioDeviceID open_device()
-{
-    const stderr_silenced quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return 0;
-    }
-    SDL_AudioSpec wanted{};
-    wanted.freq = sound_sample_rate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = device_block_samples;
-    wanted.callback = fill_device_block;
-    // No changes allowed: SDL converts our samples to whatever the device takes.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (device == 0) {
-        const std::string why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_SetError("%s", why.c_str());
-    }
-    return device;
-}
 
 void say_volume(const char* text)
 {
@@ -92,33 +19,11 @@ void say_volume(const char* text)
 
 } // namespace
 
-int32_t open_sound_device()
+void mix_device_block(int16_t* samples, int32_t count)
 {
-    if (sound_device != 0) {
-        return 1;
-    }
-    make_sound_effects();
-    apply_sound_volume();
-    sound_device = open_device();
-    if (sound_device == 0) {
-        return no_sound("no audio device could be opened");
-    }
-    SDL_PauseAudioDevice(sound_device, 0);
-    return 1;
-}
-
-void close_sound_device()
-{
-    if (sound_device != 0) {
-        SDL_CloseAudioDevice(sound_device);
-        sound_device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-}
-
-int32_t sound_device_open()
-{
-    return sound_device != 0 ? 1 : 0;
+    mix_sound(samples, count);
+    samples_heard.fetch_add(std::count_if(samples, samples + count, [](int16_t s) { return s != 0; }),
+                            std::memory_order_relaxed);
 }
 
 int64_t sound_samples_heard()
@@ -128,14 +33,14 @@ int64_t sound_samples_heard()
 
 void play_command_sound(const sound_reading& before)
 {
-    if (sound_device != 0) {
+    if (sound_device_open() != 0) {
         start_cues(cues_of_command(before, read_sound_reading()));
     }
 }
 
 void play_sound_cues(const sound_cues& cues)
 {
-    if (sound_device != 0) {
+    if (sound_device_open() != 0) {
         start_cues(cues);
     }
 }

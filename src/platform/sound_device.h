@@ -1,5 +1,6 @@
-// The game's sound on SDL's audio device: the mixer (sound/sound.h) fills the device's blocks
-// on SDL's audio thread, and the game only queues cues, so that no frame ever waits for it.
+// The game's sound on a device: SDL's audio device on the desktop, whose blocks the mixer
+// (sound/sound.h) fills on SDL's audio thread, or a page's Web Audio; the game only queues
+// cues, so that no frame ever waits for it.
 // Without a device (none there, a failing driver, SDL_AUDIODRIVER naming none) everything
 // plays on silent after one line on stderr.
 #pragma once
@@ -19,6 +20,12 @@ void close_sound_device();
 int32_t sound_device_open();
 // The samples the device has played that were not silence, since it opened.
 int64_t sound_samples_heard();
+// The device's block: the mixer's next `count` samples, counted for sound_samples_heard (on the
+// device's own thread, where it has one).
+void mix_device_block(int16_t* samples, int32_t count);
+// In a page only: the next `count` samples (at most 8192) for the page's audio, in a buffer of
+// the program's that holds them until the next call.
+const int16_t* mix_page_sound(int32_t count);
 
 // The cues of the command just carried out, from the rules `before` it to the rules now.
 void play_command_sound(const sound_reading& before);

@@ -105,6 +105,26 @@ EMSCRIPTEN_KEEPALIVE void morvat_check_stop()
     editor_check.stop();
 }
 
+EMSCRIPTEN_KEEPALIVE const char* morvat_game_figures()
+{
+    return page_game_figures();
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t morvat_drop_moves()
+{
+    return page_drop_moves();
+}
+
+EMSCRIPTEN_KEEPALIVE void morvat_set_replay_commands(int32_t commands)
+{
+    set_replay_commands_a_frame(commands);
+}
+
+EMSCRIPTEN_KEEPALIVE void morvat_use_touch_prompt(int32_t touch)
+{
+    prompt_for_touch(touch != 0);
+}
+
 EMSCRIPTEN_KEEPALIVE void morvat_hold_keys(int32_t held)
 {
     hold_keys_for_page(held != 0);
@@ -139,6 +159,11 @@ EMSCRIPTEN_KEEPALIVE const char* morvat_keys_json()
 EMSCRIPTEN_KEEPALIVE int32_t morvat_start_sound()
 {
     return open_sound_device();
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t morvat_mix_sound(int32_t count)
+{
+    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(mix_page_sound(count)));
 }
 
 EMSCRIPTEN_KEEPALIVE void morvat_set_sound(int32_t volume, int32_t muted)
@@ -184,6 +209,12 @@ EM_JS(void, page_frame_done, (double work_ms), {
 EM_JS(void, page_game_over, (), {
     if (Module.onGameOver) {
         Module.onGameOver();
+    }
+});
+
+EM_JS(void, page_replay_done, (), {
+    if (Module.onReplayDone) {
+        Module.onReplayDone();
     }
 });
 

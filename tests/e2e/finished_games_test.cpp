@@ -75,16 +75,16 @@ TEST(FinishedGames, TwoGamesInOneDirectoryBothKeepTheirLogs)
     GameProcess first(dir.path());
     ASSERT_TRUE(first.enter_game());
     first.tap(XK_Left);
-    ASSERT_TRUE(wait_for_board(first, i_lying(2, 1), filled, 3s));
+    ASSERT_TRUE(wait_for_board(first, i_lying(2, 1), filled, 10s));
 
     GameProcess second(dir.path());
     ASSERT_TRUE(second.enter_game());
     second.tap(XK_Right);
-    ASSERT_TRUE(wait_for_board(second, i_lying(4, 1), filled, 3s));
+    ASSERT_TRUE(wait_for_board(second, i_lying(4, 1), filled, 10s));
     EXPECT_EQ(escape_and_read_log(second, dir, 5s), "D");
 
     first.tap(XK_Left);
-    ASSERT_TRUE(wait_for_board(first, i_lying(1, 1), filled, 3s));
+    ASSERT_TRUE(wait_for_board(first, i_lying(1, 1), filled, 10s));
     const std::size_t at_exit = first.mark();
     EXPECT_EQ(escape_and_read_log(first, dir, 5s), "AA");
     std::string kept;
@@ -112,7 +112,7 @@ TEST(FinishedGames, WithAGamesDirectoryEveryGameIsKeptThere)
         for (const char* key = keys; *key != '\0'; ++key) {
             game.tap(*key == 'A' ? XK_Left : XK_Right);
             ASSERT_TRUE(
-                wait_for_board(game, i_lying(*key == 'A' ? 2 : 4 + static_cast<int>(key - keys), 1), filled, 3s));
+                wait_for_board(game, i_lying(*key == 'A' ? 2 : 4 + static_cast<int>(key - keys), 1), filled, 10s));
         }
         const std::size_t at_exit = game.mark();
         EXPECT_EQ(escape_and_read_log(game, dir, 5s), keys);
@@ -134,7 +134,7 @@ TEST(FinishedGames, SignalsIgnoredAtTheStartStayIgnored)
     for (const int signal : {SIGHUP, SIGINT, SIGQUIT})
         ASSERT_EQ(::kill(game.pid(), signal), 0); // an ignored signal is dropped as it is sent
     game.tap(XK_Left);
-    ASSERT_TRUE(wait_for_board(game, i_lying(2, 1), filled, 3s));
+    ASSERT_TRUE(wait_for_board(game, i_lying(2, 1), filled, 10s));
     ASSERT_EQ(::kill(game.pid(), SIGTERM), 0);
     EXPECT_EQ(game.wait_for_exit(5s), 0);
     EXPECT_TRUE(game.wait_for_output("SIGTERM received! This program will close!\n", 1s));

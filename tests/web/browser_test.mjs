@@ -10,6 +10,7 @@
 //
 // MORVAT_AXE names axe-core's axe.min.js (tools/web-test.sh installs the pinned version).
 import { Browser } from "./cdp.mjs";
+import { FirefoxBrowser, WebKitBrowser } from "./webdriver.mjs";
 import { readPng, differences } from "./png.mjs";
 import { serveSite } from "./serve.mjs";
 import { registerPuzzleTests } from "./puzzle_test.mjs";
@@ -126,11 +127,21 @@ async function endGame(page) {
 
 // ------------------------------------------------------------ the tests
 
-const tests = [];
-const test = (name, body) => tests.push({ name, body });
+// The engines: Chromium over the DevTools protocol (cdp.mjs) for every test; Firefox and WebKit
+// over WebDriver (webdriver.mjs) for the core ones (core below). MORVAT_BROWSERS picks some.
+const engines = { chromium: Browser, firefox: FirefoxBrowser, webkit: WebKitBrowser };
+const chosenEngines = (process.env.MORVAT_BROWSERS || "chromium,firefox,webkit").split(",").filter(Boolean);
+const launch = (engine) => engines[engine].launch();
+const core = ["chromium", "firefox", "webkit"];
 
-test("recorded games replay from a link, show the checker's pixels and give back their log", async (site) => {
-  const browser = await Browser.launch();
+// A test the engine cannot run in part: said, and the rest of it runs.
+class Skip extends Error {}
+
+const tests = [];
+const test = (name, body, testEngines = ["chromium"]) => tests.push({ name, body, testEngines });
+
+test("recorded games replay from a link, show the checker's pixels and give back their log", async (site, engine) => {
+  const browser = await launch(engine);
   try {
     for (const game of recordedGames()) {
       const page = await browser.open(`${site}/${link("index.html", game)}`);
@@ -150,9 +161,9 @@ test("recorded games replay from a link, show the checker's pixels and give back
   } finally {
     await browser.close();
   }
-});
+}, core);
 
-test("keys on the page give the log the desktop gives", async (site) => {
+test("keys on the page give the log the desktop gives", async (site, engine) => {
   const keys = ["d", "d", "ArrowRight", "x", "z", "a", "ArrowLeft", "c", "w", "ArrowUp", "[", "]", "1", "q", "e",
                 ...Array(22).fill("s"), "c", "x", "ArrowLeft", "ArrowLeft", "ArrowLeft", ...Array(20).fill("ArrowDown")];
   const commands = { d: "D", ArrowRight: "D", a: "A", ArrowLeft: "A", w: "W", ArrowUp: "W", s: "S", ArrowDown: "S",
@@ -161,7 +172,7 @@ test("keys on the page give the log the desktop gives", async (site) => {
   const pressed = join(scratch, "pressed.txt"), expected = join(scratch, "expected.txt");
   writeFileSync(pressed, keys.map((k) => commands[k] || "").join(""));
   replay(["-o", expected, pressed]);
-  const browser = await Browser.launch();
+  const browser = await launch(engine);
   try {
     const page = await browser.open(`${site}/index.html`);
     await startGame(page);
@@ -170,19 +181,21 @@ test("keys on the page give the log the desktop gives", async (site) => {
     }
     await page.key("Escape");
     await page.waitFor("morvatState.over", 30000, "Esc to end the game");
+    sameBytes(await linkedBytes(page, "#download-log"), readFileSync(expected), "the log of the keys");
+    await expectNoErrors(page);
     // 1:1 pixels in a window wide enough, scaled down crisp in a narrow one.
     const shownWidth = `document.getElementById("canvas").getBoundingClientRect().width`;
     check(await page.eval(shownWidth) === 1280, "the canvas is not shown at 1:1");
-    await page.send("Emulation.setDeviceMetricsOverride", { width: 700, height: 900, deviceScaleFactor: 1, mobile: false });
-    await page.waitFor(`${shownWidth} <= 700`, 10000, "the canvas scaled down in a narrow window");
     check(await page.eval(`getComputedStyle(document.getElementById("canvas")).imageRendering`) === "pixelated",
-          "the scaled canvas is not drawn crisp");
-    sameBytes(await linkedBytes(page, "#download-log"), readFileSync(expected), "the log of the keys");
-    await expectNoErrors(page);
+          "the canvas is not drawn crisp");
+    if (engine === "chromium") {
+      await page.send("Emulation.setDeviceMetricsOverride", { width: 700, height: 900, deviceScaleFactor: 1, mobile: false });
+      await page.waitFor(`${shownWidth} <= 700`, 10000, "the canvas scaled down in a narrow window");
+    }
   } finally {
     await browser.close();
   }
-});
+}, core);
 
 // What the game records for these commands (characters of the move log), by the rules.
 function logOfCommands(commands, name) {
@@ -205,8 +218,8 @@ function desktopKeys(text, name) {
     encoding: "utf8", env: { ...process.env, XDG_CONFIG_HOME: config }, stdio: ["ignore", "pipe", "pipe"] });
 }
 
-test("the Keys dialog gives a command the key pressed, refuses one given twice, keeps, exports, imports, resets", async (site) => {
-  const browser = await Browser.launch();
+test("the Keys dialog gives a command the key pressed, refuses one given twice, keeps, exports, imports, resets", async (site, engine) => {
+  const browser = await launch(engine);
   try {
     const page = await browser.open(`${site}/index.html`);
     const programKeys = () => page.eval("MorvatEdge.keysText()");
@@ -214,6 +227,14 @@ test("the Keys dialog gives a command the key pressed, refuses one given twice, 
     const cells = (command) => page.eval(`[...document.querySelector('#keys-rows button[data-keys-command="${command}"]')
       .closest("tr").querySelectorAll("td")].map((td) => td.textContent)`);
     await startGame(page);
+    // Opened and closed by the keyboard, the dialog gives the keys back to the picture.
+    await page.waitFor(`!document.getElementById("keys-open").disabled`, 10000, "the Keys button");
+    await page.eval(`document.getElementById("keys-open").focus()`);
+    await page.key("Enter");
+    await page.waitFor(`document.getElementById("keys-dialog").open`, 10000, "the Keys dialog by Enter");
+    await page.key("Escape");
+    await page.waitFor(`!document.getElementById("keys-dialog").open && document.activeElement.id === "canvas"`, 10000,
+                       "the keys back to the picture after Esc");
     const defaults = await programKeys();
     check(defaults === desktopKeys(null, "none"), `the page's own keys are not the desktop's:\n${defaults}`);
     // In a game: the dialog by clicks, left given J by a key press, right refused X (turn-clockwise's).
@@ -304,7 +325,7 @@ test("the Keys dialog gives a command the key pressed, refuses one given twice, 
     await page.eval(`document.getElementById("new-game").click()`);
     await page.key("Enter");
     await page.waitFor(`morvatState.lines.slice(${lines}).some((l) => l.startsWith('block_size=='))`, 30000, "a new game");
-    await page.eval(`for (const c of "CA") document.querySelector('#pad button[data-command="' + c + '"]').click()`);
+    await page.eval(`[..."CA"].forEach((c) => document.querySelector('#pad button[data-command="' + c + '"]').click())`);
     sameBytes(await logOfGame(page), logOfCommands("CA", "pad-only"), "the log of hold's button on pad:y");
     await page.click("#keys-open");
     await page.waitFor(`document.getElementById("keys-dialog").open`, 10000, "the Keys dialog once more");
@@ -332,7 +353,7 @@ test("the Keys dialog gives a command the key pressed, refuses one given twice, 
   } finally {
     await browser.close();
   }
-});
+}, core);
 
 // A "standard" gamepad of the Gamepad API, put in the page before its scripts: no pad at first;
 // testPad.connect() plugs it in (getGamepads has it, and gamepadconnected fires), and
@@ -410,16 +431,18 @@ test("a standard gamepad begins, moves, turns and holds as the keys do, and the 
   }
 });
 
-test("the viewer opens at at=N, goes by locks, and its share link opens the same position", async (site) => {
+test("the viewer opens at at=N, goes by locks, and its share link opens the same position", async (site, engine) => {
   const game = recordedGames().find((g) => g.name === "default_seed9_generated");
   const locks = lockPositions(game);
   const start = 250;
   const next = locks.find((p) => p > start);
   const previous = locks.filter((p) => p < next).pop();
-  const browser = await Browser.launch();
+  const browser = await launch(engine);
   try {
     const page = await browser.open(`${site}/${link("view.html", game, `&at=${start}`)}`);
     await page.waitFor(`morvatState.ready && morvatState.position === ${start}`, 60000, `position ${start}`);
+    // Play on from here is a link from the start, so that Tab reaches it.
+    await page.waitFor(`document.getElementById("play-on-link").hasAttribute("href")`, 10000, "the play-on link");
     // One frame later the picture is drawn for sure: the position is read after the frame.
     await page.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
     await expectViewerShows(page, pictureAt(game, start), `at=${start}`);
@@ -440,7 +463,7 @@ test("the viewer opens at at=N, goes by locks, and its share link opens the same
   } finally {
     await browser.close();
   }
-});
+}, core);
 
 test("B in the viewer opens the game's page with the log up to the position, and says so", async (site) => {
   const game = recordedGames().find((g) => g.name === "default_seed9_generated");
@@ -494,7 +517,8 @@ test("F in the viewer finds a perfect clear between frames and the share link fo
     const second = await browser.open(`${site}/${link("view.html", start)}`);
     await second.waitFor("morvatState.ready && morvatState.position === 1", 60000, "the log's end");
     await second.eval("morvatState.frameWorkMs = []");
-    await second.key("f");
+    // Its button, for touch: the same F.
+    await second.eval(`document.querySelector('#pad button[data-command="find-clear"]').click()`);
     await second.waitFor("morvatState.lines.some((l) => l.startsWith('Perfect clear from byte 1: 10 blocks'))",
                          60000, "a perfect clear of ten blocks");
     const frames = await second.eval("morvatState.frameWorkMs.length");
@@ -509,31 +533,41 @@ test("a game left without Esc (a reload, a crash) is listed on the next visit wi
   const game = recordedGames().find((g) => g.name === "holds_and_clear");
   const browser = await Browser.launch();
   try {
-    const page = await browser.open(`${site}/${link("index.html", game)}`);
+    const page = await browser.open(`${site}/${link("index.html", game, "&replay=watch")}`);
     await startGame(page);
-    await page.waitForLine("End of file reached.", 60000);
-    // At most a second later the journal holds the whole game.
-    await page.waitFor(`morvatState.journalWritten === ${game.bytes.length}`, 30000, "the journal");
+    // Left in the middle of the replay: someone else's game, not listed.
+    await page.waitFor("MorvatEdge.gameFigures().commands > 10", 60000, "the replay under way");
+    await page.reload();
+    await page.waitFor("morvatState.recoveredListed", 30000, "the list after a reload mid-replay");
+    check(await page.eval(`document.querySelectorAll("a.recovered-log").length`) === 0, "a replay is listed as unfinished");
+    await startGame(page);
+    await page.waitFor("morvatState.replayDone", 60000, "the replay's end");
+    // The player's command makes it the player's game: at most a second later the journal holds it.
+    await page.key("c");
+    const played = Buffer.concat([game.bytes, Buffer.from("C")]);
+    await page.waitFor(`morvatState.journalWritten === ${played.length}`, 30000, "the journal");
     await page.goto(`${site}/index.html`);
     await page.waitFor("morvatState.recoveredListed", 30000, "the list of unfinished games");
     check(await page.eval(`document.querySelectorAll("a.recovered-log").length`) === 1, "one unfinished game");
-    sameBytes(await linkedBytes(page, "a.recovered-log"), game.bytes, "the recovered log");
+    sameBytes(await linkedBytes(page, "a.recovered-log"), played, "the recovered log");
     const view = await page.eval(`document.querySelector("a.recovered-view").href`);
-    check(view === `${site}/${link("view.html", game)}`, `its view link ${view.slice(0, 100)}`);
+    check(view === `${site}/${link("view.html", { ...game, bytes: played })}`, `its view link ${view.slice(0, 100)}`);
     await expectNoErrors(page);
     // A tab that crashes: its game is listed too, after the first.
     const crashed = recordedGames().find((g) => g.name === "tgirl_spin_single");
     const doomed = await browser.open(`${site}/${link("index.html", crashed)}`);
     await startGame(doomed);
-    await doomed.waitFor(`morvatState.journalWritten === ${crashed.bytes.length}`, 60000, "the journal");
+    await doomed.waitFor("morvatState.replayDone", 60000, "the crashed tab's replay");
+    await doomed.key("c");
+    await doomed.waitFor(`morvatState.journalWritten === ${crashed.bytes.length + 1}`, 60000, "the journal");
     const gone = doomed.waitForEvent("Inspector.targetCrashed", 30000);
     doomed.send("Page.crash").catch(() => {});
     await gone;
     const next = await browser.open(`${site}/index.html`);
     await next.waitFor("morvatState.recoveredListed", 30000, "the list after a crash");
     check(await next.eval(`document.querySelectorAll("a.recovered-log").length`) === 2, "two unfinished games");
-    sameBytes(await linkedBytes(next, "#recovered-list li:nth-child(2) a.recovered-log"), crashed.bytes,
-              "the crashed tab's log");
+    sameBytes(await linkedBytes(next, "#recovered-list li:nth-child(2) a.recovered-log"),
+              Buffer.concat([crashed.bytes, Buffer.from("C")]), "the crashed tab's log");
   } finally {
     await browser.close();
   }
@@ -545,8 +579,9 @@ test("two tabs play their own games and never list each other's live game", asyn
   try {
     const first = await browser.open(`${site}/${link("index.html", replayed)}`);
     await startGame(first);
-    await first.waitForLine("End of file reached.", 60000);
-    await first.waitFor(`morvatState.journalWritten === ${replayed.bytes.length}`, 30000, "the first tab's journal");
+    await first.waitFor("morvatState.replayDone", 60000, "the first tab's replay");
+    await first.key("c");
+    await first.waitFor(`morvatState.journalWritten === ${replayed.bytes.length + 1}`, 30000, "the first tab's journal");
     const second = await browser.open(`${site}/index.html`);
     await second.waitFor("morvatState.recoveredListed", 30000, "the second tab's list");
     check(await second.eval(`document.querySelectorAll("a.recovered-log").length`) === 0,
@@ -559,7 +594,8 @@ test("two tabs play their own games and never list each other's live game", asyn
     await endGame(second);
     sameBytes(await linkedBytes(second, "#download-log"), Buffer.from("SSDS"), "the second tab's log");
     await endGame(first);
-    sameBytes(await linkedBytes(first, "#download-log"), replayed.bytes, "the first tab's log");
+    sameBytes(await linkedBytes(first, "#download-log"), Buffer.concat([replayed.bytes, Buffer.from("C")]),
+              "the first tab's log");
     const third = await browser.open(`${site}/index.html`);
     await third.waitFor("morvatState.recoveredListed", 30000, "a third tab's list");
     check(await third.eval(`document.querySelectorAll("a.recovered-log").length`) === 0,
@@ -572,7 +608,8 @@ test("two tabs play their own games and never list each other's live game", asyn
   }
 });
 
-// Each wrong parameter is reported on the page, and the program starts as without it.
+// Each wrong parameter is reported on the page, and the program starts as without it ("game":
+// with no log, "game with log": with the first log given).
 const badInputs = [
   ["index.html#log=not*base64", "is not base64url", "game"],
   ["index.html#log=QUJD=", "is not base64url", "game"],
@@ -581,6 +618,10 @@ const badInputs = [
   ["index.html#fps=0", "is not a whole number from 1 to 2147483647", "game"],
   ["index.html#fps=-5", "is not a whole number from 1 to 2147483647", "game"],
   ["index.html#fps=abc", "is not a whole number from 1 to 2147483647", "game"],
+  ["index.html#log", `The link's "log" has no value`, "game"],
+  ["index.html?log=U1NT", 'gives log after "?"', "game"],
+  ["index.html#replay=slow", "is not quick or watch", "game"],
+  ["index.html#log=U1NT&log=QUJD", "gives log= more than once: the first is used", "game with log"],
   ["view.html#log=U1NT&at=-1", "is not a position from 0 to 3", "view"],
   ["view.html#log=U1NT&at=4", "is not a position from 0 to 3", "view"],
   ["view.html#log=U1NT&fps=x", "is not a whole number", "view"],
@@ -601,8 +642,8 @@ test("bad links, an unreadable dropped file and a browser without WebGL are said
         // Only the coach's option, which the page always gives.
         check(await page.eval(`!morvatState.lines.some((l) => l.startsWith("argv[") && l !== "argv[1]=-coach")`),
               `${address}: options given`);
-        check(await page.eval(`morvatState.lines.some((l) => l.startsWith("Failed to open input file"))`),
-              `${address}: a log is replayed`);
+        const replays = await page.eval(`!morvatState.lines.some((l) => l.startsWith("Failed to open input file"))`);
+        check(replays === (program === "game with log"), `${address}: a log is ${replays ? "" : "not "}replayed`);
       }
       await page.close();
     }
@@ -732,13 +773,20 @@ test("the picture and the controls stay in view in any window; the wheel scrolls
   ];
   const browser = await Browser.launch();
   try {
+    // "Fill the window": the picture as large as it can be with the controls in view (a touch
+    // screen's default; the setting is kept for every page of the browser).
+    const first = await browser.open(`${site}/index.html`);
+    await first.waitFor("morvatState.ready", 60000, "the game");
+    await first.eval(`MorvatSettings.set("picture", "fill")`);
+    await first.close();
     for (const size of windows) {
       const what = `${size.width} x ${size.height}`;
       const game = await browser.open("about:blank");
       await game.emulate(size);
       await game.goto(`${site}/index.html`);
       await game.waitFor("morvatState.ready", 60000, `the game at ${what}`);
-      const selectors = ["#end-game", "#file", ...(size.touch ? ["#pad-main", "#pad-more > summary"] : [])];
+      // A touch screen has no file field nor Buttons switch: the fullscreen button instead.
+      const selectors = ["#end-game", ...(size.touch ? ["#fullscreen", "#pad-main", "#pad-more > summary"] : ["#file"])];
       await game.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
       const seen = await layout(game, selectors);
       checkInView(`the game at ${what}`, seen);
@@ -748,6 +796,8 @@ test("the picture and the controls stay in view in any window; the wheel scrolls
       if (size.width === 844) {
         const pad = seen.shown.find(([s]) => s === "#pad-main")[1];
         check(pad.left >= seen.canvas.right, `${what}: the buttons are not beside the picture`);
+        // The key hint beside them, in view.
+        checkInView(`the key hint at ${what}`, await layout(game, ["#key-hint"]));
       }
       const viewer = await browser.open("about:blank");
       await viewer.emulate(size);
@@ -762,11 +812,14 @@ test("the picture and the controls stay in view in any window; the wheel scrolls
       await game.close();
       await viewer.close();
     }
-    // A large window shows the picture at its own pixels; the wheel over it scrolls the page.
+    // A large window shows the picture at its own pixels (whole pixels); the wheel over it
+    // scrolls the page.
     const page = await browser.open("about:blank");
     await page.emulate({ width: 1400, height: 1000 });
     await page.goto(`${site}/index.html`);
     await page.waitFor("morvatState.ready", 60000, "the game at 1400 x 1000");
+    await page.eval(`MorvatSettings.set("picture", "whole")`);
+    await page.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
     check(await page.eval(`document.getElementById("canvas").getBoundingClientRect().width`) === 1280, "not 1:1");
     await page.eval(`document.body.style.paddingBottom = "2000px"`); // a page longer than the window
     const { x, y } = await page.centre("#canvas");
@@ -774,6 +827,222 @@ test("the picture and the controls stay in view in any window; the wheel scrolls
     await page.waitFor("scrollY > 0", 10000, "the wheel to scroll the page");
   } finally {
     await browser.close();
+  }
+});
+
+// The parts of the game's picture that an upright window shows (web/page.js), as morvat-replay
+// draws them: the playfield with its walls, the panel's lines Score to Combo, the caption.
+const portraitParts = [
+  ["field", { x: 424, y: 0, width: 432, height: 720 }],
+  ["panel", { x: 0, y: 192, width: 336, height: 168 }],
+  ["caption", { x: 880, y: 45, width: 400, height: 96 }],
+];
+
+test("an upright phone shows the playfield across most of its width, in the desktop's own pixels", async (site) => {
+  const game = recordedGames().find((g) => g.name === "holds_and_clear");
+  const browser = await Browser.launch();
+  try {
+    const phone = await browser.open("about:blank");
+    await phone.emulate({ width: 390, height: 844, ratio: 3, touch: true });
+    await phone.goto(`${site}/${link("index.html", game)}`);
+    await phone.waitFor("morvatState.ready", 60000, "the game on the phone");
+    check((await phone.eval("MorvatEdge.gameStatus()")).startsWith("Title screen"), "not on the title screen");
+    // Any button on the title begins, as a tap on the picture does.
+    const { x, y } = await phone.centre('#pad button[data-command="D"]');
+    await phone.tap(x, y);
+    await phone.waitFor("morvatState.replayDone && morvatState.portrait", 30000, "the replay, upright");
+    await phone.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
+    const sizes = await phone.eval(`["field", "panel"].map((p) => document.getElementById("portrait-" + p)
+      .getBoundingClientRect()).map((r) => ({ width: r.width, height: r.height, right: r.right, bottom: r.bottom }))`);
+    const cellsWidth = (sizes[0].width * 360) / 432;
+    check(cellsWidth >= 0.6 * 390, `the playfield is ${cellsWidth} px wide of 390`);
+    const textPx = (sizes[1].height / 192) * 24;
+    check(textPx >= 12, `the panel's text is ${textPx} px tall`);
+    check(sizes.every((r) => r.right <= 390.01 && r.bottom <= 844.01), `the parts leave the window: ${JSON.stringify(sizes)}`);
+    checkInView("the phone", await layout(phone, ["#end-game", "#pad-main"]));
+    // Each part is the program's own pixels: morvat-replay's picture of the end of the replay.
+    const picture = pictureAt(game, game.bytes.length);
+    for (const [name, region] of portraitParts) {
+      const url = await phone.eval(`document.getElementById("portrait-${name}").toDataURL("image/png")`);
+      const part = readPng(Buffer.from(url.split(",")[1], "base64"));
+      const placed = { rgb: (px, py) => part.rgb(px - region.x, py - region.y) };
+      const problem = differences(placed, picture, region, name);
+      check(problem === "", problem);
+    }
+    await expectNoErrors(phone);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("whole pixels: the largest whole or half scale, 2x on a 2560 x 1440 screen in fullscreen", async (site) => {
+  const browser = await Browser.launch();
+  try {
+    const sizes = [
+      { width: 1366, height: 768, ratio: 1, device: 1280 },
+      { width: 1536, height: 864, ratio: 1.25, device: 1280 },
+      { width: 1280, height: 600, ratio: 1, device: 640 },
+      { width: 2560, height: 1440, ratio: 1, device: 2560, fullscreen: true },
+    ];
+    for (const size of sizes) {
+      const what = `${size.width} x ${size.height} at ${size.ratio}`;
+      const page = await browser.open("about:blank");
+      await page.emulate(size);
+      await page.goto(`${site}/index.html`);
+      await page.waitFor("morvatState.ready", 60000, `the game at ${what}`);
+      if (size.fullscreen) {
+        await page.click("#fullscreen");
+        await page.waitFor(`document.documentElement.classList.contains("fullscreen")`, 10000, "fullscreen");
+      }
+      await page.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
+      const seen = await layout(page, []);
+      checkInView(what, seen);
+      const device = Math.round(seen.canvas.width * seen.ratio);
+      check(device === size.device, `${what}: the picture is ${device} device pixels wide, not ${size.device}`);
+      if (size.fullscreen) {
+        check(await page.eval(`document.activeElement.id`) === "canvas", "the picture has not the keys in fullscreen");
+        await page.click("#fullscreen");
+        await page.waitFor(`!document.documentElement.classList.contains("fullscreen")`, 10000, "back from fullscreen");
+      }
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
+test("the drop button locks the block with logged moves down; a held button repeats", async (site) => {
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/index.html`);
+    await startGame(page);
+    // Held: D at once, then after the delay at the rate, until let go; the I block moves three
+    // columns to the wall and the fourth D is blocked (and not logged).
+    await page.eval(`document.getElementById("buttons-toggle").click()`);
+    const { x, y } = await page.centre('#pad button[data-command="D"]');
+    await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y });
+    await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x, y, button: "left", buttons: 1, clickCount: 1 });
+    await page.waitFor("morvatState.presses >= 4", 10000, "the held button's repeats");
+    await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x, y, button: "left", buttons: 0, clickCount: 1 });
+    await page.waitFor("MorvatEdge.gameFigures().commands === 3", 10000, "three moves right");
+    await page.eval(`document.querySelector('#pad button[data-command="drop"]').click()`);
+    await page.waitFor("MorvatEdge.gameFigures().locks === 1", 10000, "the drop's lock");
+    const log = await logOfGame(page);
+    const file = join(scratch, "drop.log");
+    writeFileSync(file, log);
+    const locks = replay(["-pieces", file]).trim().split("\n").slice(1);
+    check(/^DDDS+$/.test(log.toString("latin1")), `the log of the drop: ${log.toString("latin1")}`);
+    check(locks.length === 1 && Number(locks[0].split("\t")[0]) === log.length - 1,
+          `the drop's last S does not lock: ${locks.join(" | ")}`);
+    await expectNoErrors(page);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("the end keeps the final board in view with score, lines, best score and the link to share", async (site) => {
+  const game = recordedGames().find((g) => g.name === "longboi_four_rows");
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/${link("index.html", game)}`);
+    await page.send("Browser.grantPermissions", { permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"],
+                                                   origin: site });
+    await startGame(page);
+    await page.waitFor("morvatState.replayDone", 60000, "the replay");
+    const { score, lines } = await page.eval("MorvatEdge.gameFigures()");
+    check(score > 0 && lines > 0, `the game scored ${score} with ${lines} lines`);
+    await endGame(page);
+    const seen = await layout(page, ["#game-over", "#new-game", "#copy-link", "#share"]);
+    checkInView("the end", seen);
+    const panel = seen.shown[0][1], board = seen.canvas;
+    check(panel.top >= board.bottom || panel.left >= board.right, "the end's panel covers the picture");
+    const said = await page.eval(`document.getElementById("game-over-figures").textContent`);
+    check(said === `Score ${score}, Lines ${lines}, ${game.bytes.length} commands.`, `the end says "${said}"`);
+    check((await page.eval(`document.getElementById("game-over-best").textContent`)).startsWith("Your first score"),
+          "the first game's best score");
+    await page.click("#copy-link");
+    await page.waitFor("morvatState.shared === 1", 10000, "Copy link");
+    const copied = await page.eval("navigator.clipboard.readText()");
+    check(copied === `${site}/${link("view.html", game)}`, `copied ${copied.slice(0, 80)}`);
+    // A second, lower game: the best score stays the first's, and says so.
+    await page.eval(`document.getElementById("new-game").click()`);
+    await startGame(page);
+    await page.key("s");
+    await endGame(page);
+    check(await page.eval(`document.getElementById("game-over-best").textContent`) === `Best score on this browser: ${score}.`,
+          "the best score is not kept");
+    await expectNoErrors(page);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("a link's replay: 100,000 bytes in 30 frames, keys wait for its end, one a frame when asked", async (site) => {
+  const big = join(scratch, "big.log");
+  execFileSync(resolve(dirname(replayBin), "tools", "make_move_log"), ["100000", big]);
+  const game = { name: "big", bytes: readFileSync(big), options: [], blocks: undefined };
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/${link("index.html", game)}`);
+    await startGame(page);
+    await page.waitFor("morvatState.replayDone", 60000, "the quick replay");
+    const frames = await page.eval("morvatState.framesInReplay");
+    check(frames <= 31, `the replay took ${frames} frames`);
+    await expectGameShows(page, pictureAt(game, game.bytes.length));
+    await page.close();
+    // One command a frame, as the desktop: keys pressed during it are carried out after it.
+    const slow = recordedGames().find((g) => g.name === "holds_and_clear");
+    const watched = await browser.open(`${site}/${link("index.html", slow, "&replay=watch")}`);
+    await startGame(watched);
+    for (const key of ["d", "x", "c"]) {
+      await watched.key(key);
+    }
+    check(!(await watched.eval("morvatState.replayDone")), "the replay was over before the keys");
+    await watched.waitFor("morvatState.replayDone", 60000, "the watched replay");
+    check(await watched.eval("morvatState.framesInReplay") >= slow.bytes.length, "the watched replay was quick");
+    const expected = logOfCommands(Buffer.concat([slow.bytes, Buffer.from("DXC")]).toString("latin1"), "after-replay");
+    sameBytes(await logOfGame(watched), expected, "the keys after the replay");
+    await expectNoErrors(watched);
+  } finally {
+    await browser.close();
+  }
+});
+
+test("the first visit downloads every file once; a new build waits for the player's word in a game", async () => {
+  const copy = mkdtempSync(join(tmpdir(), "morvat-site-"));
+  cpSync(siteDir, copy, { recursive: true });
+  const server = await serveSite(copy);
+  const site = server.address;
+  const browser = await Browser.launch();
+  try {
+    const page = await browser.open(`${site}/index.html`);
+    await page.waitFor("morvatState.offlineReady && navigator.serviceWorker.controller", 60000, "the site kept");
+    // The program started in at most 32 MiB of memory (a phone may refuse more).
+    const memory = await page.eval("Module.HEAP8.buffer.byteLength");
+    check(memory <= 32 * 1024 * 1024, `the program's memory at start is ${memory} bytes`);
+    const cached = await page.eval(`caches.keys().then((k) => caches.open(k[0])).then((c) => c.keys())
+      .then((r) => r.map((q) => new URL(q.url).pathname))`);
+    const twice = [...server.served].filter(([, count]) => count > 1);
+    check(twice.length === 0, `downloaded twice: ${twice.map(([path, n]) => `${path} ${n}`).join(", ")}`);
+    check(cached.every((path) => server.served.get(path) === 1), `cached but not downloaded once: ${cached.join(" ")}`);
+    // A new build while a game is in play: offered, asked about, taken only on the second word.
+    await startGame(page);
+    await page.key("s");
+    const worker = join(copy, "service-worker.js");
+    writeFileSync(worker, readFileSync(worker, "utf8").replace(/const siteHash = "[0-9a-f]+"/, 'const siteHash = "00000000000000bb"'));
+    await page.eval(`navigator.serviceWorker.getRegistration().then((r) => r.update())`);
+    await page.waitFor("morvatState.newVersion", 10000, "the new build offered");
+    await page.eval(`document.getElementById("new-version-take").click()`);
+    check(await page.eval("morvatState.newVersionAsked === true"), "the page did not ask before reloading");
+    check(await page.eval("MorvatEdge.gameFigures().screen") === "game", "the game went without a word");
+    const reloaded = page.waitForEvent("Page.loadEventFired", 60000);
+    await page.eval(`document.getElementById("new-version-take").click()`);
+    await reloaded;
+    await page.waitFor(`document.querySelectorAll("a.recovered-log").length === 1`, 30000, "the game kept");
+  } finally {
+    server.close();
+    await browser.close();
+    rmSync(copy, { recursive: true, force: true });
   }
 });
 
@@ -864,15 +1133,18 @@ test("nothing lost: a reload right after 3 commands, and a tab closed while anot
   }
 });
 
-test("after one visit the game and the viewer play offline; a new build is offered, then taken", async () => {
+test("after one visit the game and the viewer play offline; a new build is offered, then taken", async (_, engine) => {
   // A copy of the site, so that a new build can be made of it.
   const copy = mkdtempSync(join(tmpdir(), "morvat-site-"));
   cpSync(siteDir, copy, { recursive: true });
   const server = await serveSite(copy);
   const site = server.address;
-  const browser = await Browser.launch();
+  const browser = await launch(engine);
   try {
     const first = await browser.open(`${site}/index.html`);
+    if (!(await first.eval("!!navigator.serviceWorker"))) {
+      throw new Skip("this browser gives the page no service worker: no offline play");
+    }
     await first.waitFor("morvatState.offlineReady && navigator.serviceWorker.controller", 60000, "the site kept");
     const manifest = await first.eval(`fetch("manifest.webmanifest").then((r) => r.json())`);
     check(manifest.display === "standalone" && manifest.icons.some((i) => i.purpose === "maskable") &&
@@ -881,6 +1153,30 @@ test("after one visit the game and the viewer play offline; a new build is offer
     const cacheNames = () => first.eval("caches.keys()");
     const before = await cacheNames();
     check(before.length === 1 && /^morvat-quob-[0-9a-f]{16}$/.test(before[0]), `caches: ${before}`);
+    // Offline: the server gone (and for Chromium the network off too).
+    const offline = async () => {
+      if (engine === "chromium") {
+        await first.send("Network.enable");
+        await first.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1,
+                                                               uploadThroughput: -1 });
+      }
+      server.close();
+    };
+    if (engine !== "chromium") {
+      await offline();
+      await first.reload();
+      await startGame(first);
+      for (const key of ["d", "s"]) {
+        await first.key(key);
+      }
+      sameBytes(await logOfGame(first), Buffer.from("DS"), "the log played offline");
+      await first.goto(`${site}/view.html#log=U1NT&at=1`);
+      await first.waitFor("morvatState.ready && morvatState.position === 1", 60000, "the viewer offline");
+      await first.key("End");
+      await first.waitFor("morvatState.position === 3", 30000, "End in the viewer offline");
+      await expectNoErrors(first);
+      throw new Skip("a new build's offer is tested in Chromium only (its reload is followed by the DevTools protocol)");
+    }
     // A new build: the page says so, and its button brings it in, in a cache of its own.
     const worker = join(copy, "service-worker.js");
     writeFileSync(worker, readFileSync(worker, "utf8").replace(/const siteHash = "[0-9a-f]+"/, 'const siteHash = "00000000000000aa"'));
@@ -888,15 +1184,12 @@ test("after one visit the game and the viewer play offline; a new build is offer
     await first.waitFor(`morvatState.newVersion && !document.getElementById("new-version").hidden`, 60000,
                         "the new version offered");
     const reloaded = first.waitForEvent("Page.loadEventFired", 60000);
-    await first.eval(`document.querySelector("#new-version button").click()`);
+    await first.eval(`document.getElementById("new-version-take").click()`);
     await reloaded;
     await first.waitFor("morvatState.offlineReady", 60000, "the new build in charge");
     const after = await cacheNames();
     check(after.length === 1 && after[0] === "morvat-quob-00000000000000aa", `caches after the update: ${after}`);
-    // Offline: the network is off, and the server gone.
-    await first.send("Network.enable");
-    await first.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-    server.close();
+    await offline();
     await first.reload();
     await startGame(first);
     for (const key of ["d", "s"]) {
@@ -914,7 +1207,7 @@ test("after one visit the game and the viewer play offline; a new build is offer
     await browser.close();
     rmSync(copy, { recursive: true, force: true });
   }
-});
+}, core);
 
 // The browser's own messages (Log.entryAdded: an AudioContext refused, a deprecation) as
 // "level: text", from now on.
@@ -932,24 +1225,24 @@ test("the sound starts at the first key; Mute, M and the volume slider take effe
     const said = await browserMessages(page);
     await page.waitFor("morvatState.ready", 60000, "the game to start");
     await page.eval("new Promise((r) => setTimeout(r, 300))");
-    check(await page.eval("!morvatState.soundStarted && !(Module.SDL2 && Module.SDL2.audioContext)"),
+    check(await page.eval("!morvatState.soundStarted && !MorvatSound.context"),
           "the page made an AudioContext before the first key");
     const aboutAudio = (lines) => lines.filter((l) => /audio/i.test(l) || l.startsWith("error"));
     check(aboutAudio([...said, ...page.console]).length === 0, `before the first key: ${aboutAudio(said).join("; ")}`);
     const heard = () => page.eval("Module._morvat_sound_heard()");
     // Played time of the browser's audio, so that a silence is heard for a while before it counts.
-    const audioTime = () => page.eval("Module.SDL2.audioContext.currentTime");
+    const audioTime = () => page.eval("MorvatSound.context.currentTime");
     const silentWhile = async (keys, what) => {
       const before = await heard();
       const from = await audioTime();
       for (const key of keys) {
         await page.key(key);
       }
-      await page.waitFor(`Module.SDL2.audioContext.currentTime > ${from + 0.5}`, 20000, `the audio to play on (${what})`);
+      await page.waitFor(`MorvatSound.context.currentTime > ${from + 0.5}`, 20000, `the audio to play on (${what})`);
       check(await heard() === before, `${what}: ${(await heard()) - before} samples heard`);
     };
     await startGame(page);
-    await page.waitFor("morvatState.soundStarted && Module.SDL2.audioContext.state === 'running'", 20000,
+    await page.waitFor("morvatState.soundStarted && MorvatSound.context.state === 'running'", 20000,
                        "the sound to start with the first key");
     check(await heard() === 0, "the title screen and Enter were heard");
     await page.key("s");
@@ -1021,7 +1314,7 @@ test("the viewer's page is heard while it plays, from the first key", async (sit
 
 // axe-core's violations on the page as it is now, as "rule (impact): targets".
 async function axeViolations(page) {
-  await page.eval(readFileSync(axeScript, "utf8"));
+  await page.eval(`(0, eval)(${JSON.stringify(readFileSync(axeScript, "utf8"))}) && 1`);
   const violations = await page.eval(`axe.run(document, { resultTypes: ["violations"] }).then((r) =>
     r.violations.map((v) => v.id + " (" + v.impact + "): " + v.nodes.map((n) => n.target.join(" ")).join(", ")))`);
   return violations;
@@ -1063,22 +1356,30 @@ coachTests({ test, check, sameBytes, linkedBytes, replay, link, startGame, endGa
 // ------------------------------------------------------------ running them
 
 const server = await serveSite(siteDir);
-let failed = 0;
+let failed = 0, passed = 0, skipped = 0;
 const chosen = tests.filter((t) => !only || t.name.includes(only));
-for (const { name, body } of chosen) {
-  const started = Date.now();
-  Browser.launched = [];
-  try {
-    await body(server.address);
-    console.log(`ok - ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  } catch (error) {
-    failed++;
-    console.log(`not ok - ${name}\n  ${error.stack || error}`);
-    // What chromium said, but for its complaints of a machine without D-Bus.
-    for (const { stderr } of Browser.launched) {
-      const said = stderr.split("\n").filter((line) => line.trim() && !line.includes("dbus/"));
-      if (said.length > 0) {
-        console.log(`  chromium said:\n    ${said.join("\n    ")}`);
+for (const { name, body, testEngines } of chosen) {
+  for (const engine of testEngines.filter((e) => chosenEngines.includes(e))) {
+    const started = Date.now();
+    const launched = engine === "chromium" ? (Browser.launched = []) : [];
+    try {
+      await body(server.address, engine);
+      passed++;
+      console.log(`ok - ${name} [${engine}] (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (error) {
+      if (error instanceof Skip) {
+        skipped++;
+        console.log(`ok - ${name} [${engine}] # SKIP the rest: ${error.message}`);
+        continue;
+      }
+      failed++;
+      console.log(`not ok - ${name} [${engine}]\n  ${error.stack || error}`);
+      // What chromium said, but for its complaints of a machine without D-Bus.
+      for (const { stderr } of launched) {
+        const said = stderr.split("\n").filter((line) => line.trim() && !line.includes("dbus/"));
+        if (said.length > 0) {
+          console.log(`  chromium said:\n    ${said.join("\n    ")}`);
+        }
       }
     }
   }
@@ -1086,5 +1387,5 @@ for (const { name, body } of chosen) {
 server.close();
 rmSync(scratch, { recursive: true, force: true });
 // The closing line in the form test runners end with.
-console.log(`browser: ${chosen.length - failed} passed, ${failed} failed`);
+console.log(`browser: ${passed} passed, ${failed} failed, ${skipped} skipped`);
 process.exit(failed ? 1 : 0);

@@ -263,19 +263,24 @@ export class Page {
     await this.send("DOM.setFileInputFiles", { nodeId, files: paths });
   }
 
-  // The middle of the element `selector` in the viewport, scrolled into view first.
+  // The middle of the element `selector` in the viewport, scrolled into view first, once the
+  // page's layout has settled (the picture is fitted in the frame after a change around it).
   async centre(selector) {
+    await this.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
     return this.eval(`(() => { const e = document.querySelector(${JSON.stringify(selector)});
       e.scrollIntoView({ block: "nearest" }); const r = e.getBoundingClientRect();
       return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
   }
 
-  // The canvas's pixels as shown, `height` rows from its top, as {width, height, data (RGBA)}.
+  // The canvas's pixels as shown, `height` rows from its top, as a PNG file's bytes (the canvas
+  // in view).
   async canvasPixels(height) {
     const box = await this.eval(`(() => { const r = document.getElementById("canvas").getBoundingClientRect();
                                            return { x: r.x + scrollX, y: r.y + scrollY, width: r.width }; })()`);
+    // Within the viewport: a capture beyond it would resize the page's viewport, and the page
+    // would fit its picture anew while it is taken.
     const { data } = await this.send("Page.captureScreenshot", {
-      format: "png", captureBeyondViewport: true,
+      format: "png", captureBeyondViewport: false,
       clip: { x: box.x, y: box.y, width: box.width, height, scale: 1 } });
     return Buffer.from(data, "base64");
   }

@@ -180,6 +180,7 @@ export function coachTests(h) {
     try {
       const page = await browser.open(`${site}/index.html`);
       await page.waitFor("morvatState.ready", 60000, "the game");
+      await page.eval(`document.getElementById("settings").open = true`); // the Settings panel, opened
       await page.click("#coach-strict");
       await page.waitFor(`localStorage.getItem("morvat-quob-coach-strict") === '{"on":true,"allowed":0}'`, 10000);
       await page.eval(`document.getElementById("canvas").focus()`);

@@ -377,6 +377,15 @@ TEST(CoachStrict, LeavesTheReplaysLocksAlone)
     EXPECT_EQ(coach_game_totals().extra, 2);
 }
 
+TEST(CoachSummary, CountsOneLockAndOneCommandInTheSingular)
+{
+    start_game(coach_on);
+    press_all(with_detours(1));
+    EXPECT_TRUE(coach_summary_line().starts_with(
+        "How the game went: 1 lock, 21 commands, 2 extra, 0 of the 1 lock at the fewest (0%)."))
+        << coach_summary_line();
+}
+
 // ---------------------------------------------------------------- the fewest shown
 
 TEST(CoachFewest, ShowsTheFewestAsAGhostAndLeavesTheGameAsItWas)

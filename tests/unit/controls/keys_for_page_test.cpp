@@ -167,10 +167,12 @@ TEST_F(KeysForPage, TheJsonListsEveryCommandInOrderWithItsKeysAndButton)
 {
     const std::string json = commands_json(default_key_table());
     EXPECT_TRUE(json.starts_with(R"([{"command":"up","character":"W","keys":["W","Up"],"pads":["pad:dpup"],)"
-                                 R"("button":"main","place":3,"label":"↑","description":"Move up","hint":"up"},)"))
+                                 R"("button":"main","place":3,"label":"↑","description":"Move up","hint":"up",)"
+                                 R"("repeats":true},)"))
         << json;
     EXPECT_TRUE(json.ends_with(R"({"command":"show-fewest","character":"","keys":[],"pads":[],)"
-                               R"("button":"none","place":30,"label":"","description":"","hint":"shows the fewest"}])"))
+                               R"("button":"none","place":30,"label":"","description":"","hint":"shows the fewest",)"
+                               R"("repeats":false}])"))
         << json;
     std::size_t at = 0;
     for (int32_t command = 0; command < command_count; command++) {

@@ -379,3 +379,41 @@ TEST_F(Movement, SingleTypeModesKeepTheirTypeThroughHoldAndLocks)
 }
 
 } // namespace
+
+namespace {
+
+// The page's drop button presses S rows_free_below() + 1 times: exactly the last of them locks.
+TEST_F(Movement, RowsFreeBelowAreTheMovesDownBeforeTheLockingOne)
+{
+    struct drop_case {
+        int type, x, y;
+        std::vector<std::pair<int, int>> stack;
+        int rows;
+    };
+    const drop_case cases[] = {
+        {1, 3, 0, {}, 18},                 // a T on an empty field: its flat side ends on row 19
+        {0, 3, -1, {}, 19},                // the I's cells are its matrix row 1
+        {1, 3, 0, {{4, 10}}, 8},           // a cell under its point
+        {1, 3, 0, {{3, 2}}, 0},            // resting already: the next S locks
+        {4, 7, 16, {{0, 19}, {9, 19}}, 2}, // an O beside the stack, not over it
+    };
+    for (const drop_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.x << "," << c.y);
+        reset_game_state();
+        spawn_type(c.type);
+        for (const auto& [x, y] : c.stack) {
+            occupy(x, y);
+        }
+        main_block.x = c.x;
+        main_block.y = c.y;
+        const block before = main_block;
+        ASSERT_EQ(rows_free_below(), c.rows);
+        EXPECT_TRUE(same_block(main_block, before)); // it only looks
+        run_commands(std::string(static_cast<size_t>(c.rows), 'S'));
+        EXPECT_EQ(blocks_locked, 0);
+        run_commands("S");
+        EXPECT_EQ(blocks_locked, 1);
+    }
+}
+
+} // namespace

@@ -102,9 +102,10 @@ TEST_F(MoreCommands, ThePageGetsBothWithTheirButtons)
     const std::string json = commands_json(default_key_table());
     const std::string last_two =
         R"(,{"command":"turn-kicking-right","character":"V","keys":["V"],"pads":["pad:misc1"],"button":"more",)"
-        R"("place":31,"label":"↻→","description":"Turn clockwise, kicking right","hint":""},)"
+        R"("place":31,"label":"↻→","description":"Turn clockwise, kicking right","hint":"",)"
+        R"("repeats":false},)"
         R"({"command":"chime","character":"","keys":["N"],"pads":[],"button":"more","place":32,"label":"Chime",)"
-        R"("description":"Ring the chime","hint":"chimes"}])";
+        R"("description":"Ring the chime","hint":"chimes","repeats":false}])";
     EXPECT_TRUE(json.ends_with(last_two)) << json;
 }
 
