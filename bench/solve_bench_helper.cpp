@@ -1,11 +1,14 @@
 // The solver's benchmark helper (bench/solve_bench.sh):
 //   solve_bench_helper placements SECONDS   placements generated per second on random stacks
 //   solve_bench_helper stacks COUNT BLOCKS DIR   writes COUNT targets of BLOCKS random blocks
+//   solve_bench_helper bounds   the search's lower bound of the bytes at the start of a game
 // The stacks are made from the start of a game of the default cycle, each block held or not,
 // then put anywhere that clears no row, as the build tests make theirs.
 #include "game/game.h"
 #include "input/input.h"
+#include "solve/bounds.h"
 #include "solve/placements.h"
+#include "solve/prunes.h"
 #include "solve/search.h"
 
 #include <chrono>
@@ -102,6 +105,26 @@ int write_stacks(int count, int blocks, const char* dir)
     return 0;
 }
 
+// The bound the search starts from, for a perfect clear of 10 blocks (4 rows) from an empty
+// playfield, for each block option: how far it is below the fewest bytes tells how much the
+// search must rule out.
+int print_bounds()
+{
+    struct game {
+        const char* name;
+        int32_t first_type, type_count;
+    };
+    const game games[] = {{"default", 0, block_type_total}, {"-longboi", 0, 1}, {"-tgirl", 1, 1}};
+    const solve::goal_facts clear = solve::facts_of({solve::goal_kind::perfect_clear});
+    for (const game& g : games) {
+        const solve::position start = solve::start_of_game(g.first_type, g.type_count);
+        const int blocks = 10;
+        const int lowest_top = solve::lowest_top_row(clear, start, blocks);
+        std::printf("%s: %d bytes\n", g.name, solve::bounds_of(clear, start, blocks, lowest_top, true).all);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +135,9 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "stacks") == 0) {
         return write_stacks(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
     }
-    std::fprintf(stderr, "usage: solve_bench_helper placements SECONDS | stacks COUNT BLOCKS DIR\n");
+    if (argc == 2 && std::strcmp(argv[1], "bounds") == 0) {
+        return print_bounds();
+    }
+    std::fprintf(stderr, "usage: solve_bench_helper placements SECONDS | stacks COUNT BLOCKS DIR | bounds\n");
     return 2;
 }

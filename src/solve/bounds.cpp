@@ -24,11 +24,16 @@ namespace {
 // The lowest a block's top cell can sit in its matrix, over its turns.
 int deepest_top_row(int type)
 {
-    int deepest = 0;
-    for (int turns = 0; turns < 4; turns++) {
-        deepest = std::max<int>(deepest, shape_of(type, turns).top_row);
-    }
-    return deepest;
+    static const std::array<int, block_type_total> deepest = [] {
+        std::array<int, block_type_total> of{};
+        for (int t = 0; t < block_type_total; t++) {
+            for (int turns = 0; turns < 4; turns++) {
+                of[static_cast<size_t>(t)] = std::max<int>(of[static_cast<size_t>(t)], shape_of(t, turns).top_row);
+            }
+        }
+        return of;
+    }();
+    return deepest[static_cast<size_t>(type)];
 }
 
 // The fewest commands that can lock a block with its top cell on row `lowest_top` or lower:
@@ -144,17 +149,6 @@ int turn_term(int type, int turns)
         return t;
     }();
     return terms.value[type][turns];
-}
-
-// The commands a T can gain by kicks that go two rows down in one: such a kick is tried only
-// where the turned T one row lower is blocked, so its matrix stands at most 3 rows above the
-// stack's top at `stack_top`, and each goes two rows lower, down to the T's deepest row.
-int kick_gain(const piece& p, int stack_top)
-{
-    if (block_types[p.type].id != 'T') {
-        return 0;
-    }
-    return std::max(0, deepest_row(p.type) - std::max<int>(p.y, stack_top - 3)) / 2;
 }
 
 // A block's part of cells_bound, in quarters of a command: its turns, less its start row, the
@@ -314,30 +308,38 @@ row_bits columns_to_fill(const goal_facts& g, const position& p, int left)
 
 } // namespace
 
+// A kick of two rows is tried only where the turned T one row lower is blocked, so its matrix
+// stands at most 3 rows above the stack's top at `stack_top`, and each goes two rows lower, down
+// to the T's deepest row. A move up lets it kick through the same rows again, but costs the move
+// up and then one more row down: more than the kick gains.
+int kick_gain(const piece& p, int stack_top)
+{
+    if (block_types[p.type].id != 'T') {
+        return 0;
+    }
+    return std::max(0, deepest_row(p.type) - std::max<int>(p.y, stack_top - 3)) / 2;
+}
+
 // Each of the blocks of the next `left` turns needs at least fewest_to_reach commands: the
 // cheapest `left` of them (or left - 1 once one is chosen) bound the bytes. For all `left` of
 // them there is a stronger one: a block that moves down one row a command (every block but a T
 // near the stack) needs as many commands as its matrix goes down, and the cells they fill
 // together have rows that add up to at least cells_row_sum; with the turns each needs and the
 // lock, in quarters of a command, that is block_term.
-bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int lowest_top, bool hold)
+bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int lowest_top, bool hold, cover_memo* memo)
 {
     const int stack_top = first_filled_row(p.f);
     const int later_stack_top = std::min(stack_top, lowest_top); // the stack may grow up to there
     piece pieces[most_blocks_to_come];
     int costs[most_blocks_to_come];
-    int terms[most_blocks_to_come];
     const int n = blocks_to_come(p, left, hold, pieces);
     const bool twice = can_hold_twice(p, hold);
     const piece respawned = twice ? after_holds(p, 2).active : p.active;
     for (int i = 0; i < n; i++) {
-        const int top = i == 0 ? stack_top : later_stack_top;
-        costs[i] = fewest_to_reach(pieces[i], lowest_top, top);
-        terms[i] = block_term(pieces[i], top);
+        costs[i] = fewest_to_reach(pieces[i], lowest_top, i == 0 ? stack_top : later_stack_top);
     }
     if (twice) {
         costs[0] = std::min(costs[0], 2 + fewest_to_reach(respawned, lowest_top, stack_top));
-        terms[0] = std::min(terms[0], 8 + block_term(respawned, stack_top));
     }
     // The cheapest costs, smallest first: the first left - 1 bound the blocks after this one,
     // which may leave the outer columns to this turn's block.
@@ -347,6 +349,21 @@ bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int low
         bounds.after_this += costs[i];
     }
     int bound = bounds.after_this + (left >= 1 && left <= n ? costs[left - 1] : 0);
+    // Where the blocks' columns can be set against the cells each column needs (a perfect clear
+    // on a stack from the floor), that bound counts everything the joint bound and the moves
+    // aside below count, each block at once: they never came out above it.
+    const int cover = g.kind == goal_kind::perfect_clear ? cover_bound(p, left, hold, later_stack_top, memo) : 0;
+    if (cover > 0) {
+        bounds.all = std::max(bound, cover);
+        return bounds;
+    }
+    int terms[most_blocks_to_come];
+    for (int i = 0; i < n; i++) {
+        terms[i] = block_term(pieces[i], i == 0 ? stack_top : later_stack_top);
+    }
+    if (twice) {
+        terms[0] = std::min(terms[0], 8 + block_term(respawned, stack_top));
+    }
     const int row_sum = cells_row_sum(g, p, left);
     const int joint =
         row_sum < 0 ? 0 : std::max(0, row_sum + sum_of_extremes(terms, n, std::min(left, n), false) + 3) / 4;

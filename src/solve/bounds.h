@@ -3,6 +3,7 @@
 // (docs/solver.md tells why).
 #pragma once
 
+#include "solve/cover.h"
 #include "solve/goal.h"
 #include "solve/position.h"
 
@@ -16,6 +17,12 @@ struct bytes_bounds {
     int all = 0;        // the blocks of all `left` turns
     int after_this = 0; // the blocks of the turns after this one
 };
-bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int lowest_top, bool hold);
+// `memo` keeps cover_bound's results (one a thread; may be null).
+bytes_bounds bounds_of(const goal_facts& g, const position& p, int left, int lowest_top, bool hold,
+                       cover_memo* memo = nullptr);
+
+// The commands a T can gain by kicks that go two rows down in one, with the stack's top at
+// `stack_top`.
+int kick_gain(const piece& p, int stack_top);
 
 } // namespace solve

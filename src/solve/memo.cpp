@@ -8,16 +8,11 @@
 
 namespace solve {
 
-namespace {
-
-// A piece in 14 bits: x from -4 and y from -4 as the placement search has them.
 uint64_t piece_bits(const piece& p)
 {
     return static_cast<uint64_t>(p.type) | static_cast<uint64_t>(p.turns) << 3 | static_cast<uint64_t>(p.x + 4) << 5 |
            static_cast<uint64_t>(p.y + 4) << 9;
 }
-
-} // namespace
 
 void key_of(const position& p, bool with_kinds, bool with_rows, uint64_t* key)
 {
@@ -100,7 +95,8 @@ bool memo_table::seen_at_no_more(const uint64_t* key, int left, int bytes)
 
 // ---------------------------------------------------------------- placements kept
 
-const std::vector<placed>& placement_cache::placements_of(const field& f, const piece& start, move_set moves)
+const std::vector<placed>& placement_cache::placements_of(const field& f, const piece& start, move_set moves,
+                                                          int lowest_top)
 {
     uint64_t key[core_key_words];
     position at;
@@ -113,14 +109,15 @@ const std::vector<placed>& placement_cache::placements_of(const field& f, const 
         hash ^= hash >> 29;
     }
     entry& e = entries_[static_cast<size_t>(hash) & (entries_.size() - 1)];
-    if (e.used && e.f == f && e.start == start) {
+    if (e.used && e.f == f && e.start == start && e.lowest_top == lowest_top) {
         return e.list;
     }
     e.used = true;
     e.f = f;
     e.start = start;
+    e.lowest_top = lowest_top;
     e.list.clear();
-    for (const placement& p : generator_.generate(f, start, moves)) {
+    for (const placement& p : generator_.generate(f, start, moves, lowest_top)) {
         e.list.push_back({p.locked, static_cast<int16_t>(p.commands)});
     }
     return e.list;

@@ -21,6 +21,8 @@ constexpr int most_key_words = core_key_words + kinds_key_words;
 
 // For goals that count rows (counts_rows) the rows cleared since the start are in the key too.
 void key_of(const position& p, bool with_kinds, bool with_rows, uint64_t* key);
+// A piece in 14 bits: x from -4 and y from -4 as the placement search has them.
+uint64_t piece_bits(const piece& p);
 
 // The positions already searched with some blocks left, and the fewest bytes each was reached
 // with. A table of fixed size: a position that finds its bucket full takes the place of the one
@@ -54,16 +56,18 @@ struct placed {
 
 // The placements of playfields seen before, for a block at a place: the same playfield comes
 // back with other blocks held or to come. A table of fixed size; a newer playfield takes the
-// place of the older one in its slot. One a thread.
+// place of the older one in its slot. One a thread. Only those on row `lowest_top` or lower, as
+// placement_generator makes them.
 class placement_cache {
 public:
-    const std::vector<placed>& placements_of(const field& f, const piece& start, move_set moves);
+    const std::vector<placed>& placements_of(const field& f, const piece& start, move_set moves, int lowest_top);
 
 private:
     struct entry {
         bool used = false;
         field f;
         piece start;
+        int lowest_top = every_row;
         std::vector<placed> list;
     };
     std::vector<entry> entries_ = std::vector<entry>(4096);

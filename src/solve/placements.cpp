@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace solve {
@@ -102,18 +103,39 @@ constexpr char lock_character = search_moves[0].character;
 
 // ---------------------------------------------------------------- the compact playfield
 
+namespace {
+
+// The rows four to a word, for counts over all of them at once (in whatever order the words hold
+// them: a count does not care).
+constexpr size_t row_words = (sizeof(row_bits) * grid_height + 7) / 8;
+std::array<uint64_t, row_words> words_of(const std::array<row_bits, grid_height>& rows)
+{
+    std::array<uint64_t, row_words> words{};
+    std::memcpy(words.data(), rows.data(), sizeof rows);
+    return words;
+}
+
+} // namespace
+
 MORVAT_COUNTS_CELLS int field::cell_count() const
 {
     int count = 0;
-    for (const row_bits row : rows) {
-        count += std::popcount(row);
+    for (const uint64_t word : words_of(rows)) {
+        count += std::popcount(word);
     }
     return count;
 }
 
-int field::filled_row_count() const
+// A row's top bit comes up in the sum of its other bits and all ones unless they are all 0.
+MORVAT_COUNTS_CELLS int field::filled_row_count() const
 {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](row_bits row) { return row != 0; }));
+    static_assert(sizeof(row_bits) == 2, "the rows are counted four to a word");
+    constexpr uint64_t low_bits = 0x7FFF7FFF7FFF7FFFull, top_bits = ~low_bits;
+    int count = 0;
+    for (const uint64_t word : words_of(rows)) {
+        count += std::popcount((((word & low_bits) + low_bits) | word) & top_bits);
+    }
+    return count;
 }
 
 bool field::empty() const
@@ -364,7 +386,8 @@ void placement_generator::find_fits(const field& f, int type, int from_y)
     }
 }
 
-const std::vector<placement>& placement_generator::generate(const field& f, const piece& start, move_set moves)
+const std::vector<placement>& placement_generator::generate(const field& f, const piece& start, move_set moves,
+                                                            int lowest_top)
 {
     found_.clear();
     skipped_ = 0;
@@ -390,23 +413,27 @@ const std::vector<placement>& placement_generator::generate(const field& f, cons
     const int first = node_of(start.turns, start.x, start.y + skipped_);
     switch (moves) {
     case move_set::every:
-        search<move_set::every>(start.type, top_y, first);
+        search<move_set::every>(start.type, top_y, first, lowest_top);
         break;
     case move_set::no_up:
-        search<move_set::no_up>(start.type, top_y, first);
+        search<move_set::no_up>(start.type, top_y, first, lowest_top);
         break;
     case move_set::turn_slide_drop:
-        search<move_set::turn_slide_drop>(start.type, top_y, first);
+        search<move_set::turn_slide_drop>(start.type, top_y, first, lowest_top);
         break;
     }
     return found_;
 }
 
 // Positions come out in order of commands, so the first lock of a set of cells is its fewest.
-inline void placement_generator::note_lock(const piece& at, int32_t commands, int node, bool merge)
+// Two locks of the same cells have the same top row: both are kept or neither.
+inline void placement_generator::note_lock(const piece& at, int32_t commands, int node, bool merge, int lowest_top)
 {
+    const shape& s = shape_of(at.type, at.turns);
+    if (at.y + s.top_row < lowest_top) {
+        return;
+    }
     if (merge) {
-        const shape& s = shape_of(at.type, at.turns);
         uint32_t& row = locked_[s.same_as][at.y + s.top_row - y_low];
         const uint32_t bit = 1u << (at.x + s.left_column - x_low);
         if ((row & bit) != 0) {
@@ -420,7 +447,7 @@ inline void placement_generator::note_lock(const piece& at, int32_t commands, in
 // Breadth first, a level of commands at a time; the commands in the order of search_moves
 // (S A D X Z W), so that among paths of equal length the first found is kept.
 template <move_set moves>
-void placement_generator::search(int type, int top_y, int start_node)
+void placement_generator::search(int type, int top_y, int start_node, int lowest_top)
 {
     constexpr bool merge = moves != move_set::turn_slide_drop;
     const bool kicks = moves != move_set::turn_slide_drop && block_types[type].id == 'T';
@@ -440,7 +467,7 @@ void placement_generator::search(int type, int top_y, int start_node)
     };
     // A turn, and when it is blocked, a T's kick: aside and one row lower, then two rows lower.
     auto turn = [&](const block_move& m, char command) {
-        const int turned = ((node >> 10) + m.quarter_turns + 4) % 4 << 10 | (node & 1023);
+        const int turned = (((node >> 10) + m.quarter_turns + 4) & 3) << 10 | (node & 1023);
         if (has(fits_, turned)) {
             visit(turned, command);
             return;
@@ -490,7 +517,7 @@ void placement_generator::search(int type, int top_y, int start_node)
         } else {
             note_lock(piece{static_cast<int8_t>(type), static_cast<int8_t>(node >> 10),
                             static_cast<int8_t>((node & 31) + x_low), static_cast<int8_t>((node >> 5 & 31) + y_low)},
-                      level + 1, node, merge);
+                      level + 1, node, merge, lowest_top);
         }
         if (moves == move_set::turn_slide_drop && (node & 1023) >> 5 != top_row_node >> 5) {
             continue; // below its starting row the block only goes down

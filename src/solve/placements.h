@@ -122,12 +122,16 @@ enum class move_set {
     turn_slide_drop,
 };
 
-// Every placement of `start` on `f`: by commands, in the order found. `start` need not be free:
-// a block spawned onto the stack may still move to free places, or lock where it stands. The
-// placements and their paths stay valid until the next call on the same generator.
+// Every placement of `start` on `f` with all its cells on row `lowest_top` or lower (a search
+// wants no other: the others are not even made): by commands, in the order found, as if every
+// placement were made and those above taken out. `start` need not be free: a block spawned onto
+// the stack may still move to free places, or lock where it stands. The placements and their
+// paths stay valid until the next call on the same generator.
+constexpr int every_row = -max_block_width;
 class placement_generator {
 public:
-    const std::vector<placement>& generate(const field& f, const piece& start, move_set moves = move_set::every);
+    const std::vector<placement>& generate(const field& f, const piece& start, move_set moves = move_set::every,
+                                           int lowest_top = every_row);
     // The commands to one of the last call's placements: moves and turns, then the locking S.
     std::string commands_to(const placement& p) const;
     // Where the block stands after each of those commands: the lock's S leaves it where it is.
@@ -150,8 +154,8 @@ private:
 
     void find_fits(const field& f, int type, int from_y);
     template <move_set moves>
-    void search(int type, int top_y, int start_node);
-    void note_lock(const piece& at, int32_t commands, int node, bool merge);
+    void search(int type, int top_y, int start_node, int lowest_top);
+    void note_lock(const piece& at, int32_t commands, int node, bool merge, int lowest_top);
 
     std::array<uint32_t, 4 * row_count> fits_{}; // by node: the positions where the block fits
     std::array<uint32_t, 4 * row_count> open_{}; // those not reached yet

@@ -3,6 +3,7 @@
 #include "solve/prunes.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 
@@ -12,11 +13,13 @@ namespace {
 
 // How far a block can tip the balance of cells in even and odd columns (a full row has five of
 // each): an upright I by 4, an upright T, a J or an L by 2, the others not at all.
+constexpr int most_column_imbalance = 4;
+
 int column_imbalance(int type)
 {
     switch (block_types[type].id) {
     case 'I':
-        return 4;
+        return most_column_imbalance;
     case 'T':
     case 'J':
     case 'L':
@@ -98,13 +101,20 @@ bool can_clear_all(const position& p, int left, bool hold)
     if (p.f.filled_row_count() * grid_width > p.f.cell_count() + 4 * left) {
         return false;
     }
+    // The `left` largest imbalances of the blocks to come, counted by their size.
     piece pieces[most_blocks_to_come];
-    int imbalances[most_blocks_to_come];
     const int n = blocks_to_come(p, left, hold, pieces);
+    std::array<int, most_column_imbalance + 1> of_size{};
     for (int i = 0; i < n; i++) {
-        imbalances[i] = column_imbalance(pieces[i].type);
+        of_size[static_cast<size_t>(column_imbalance(pieces[i].type))]++;
     }
-    return std::abs(odd_minus_even_cells(p.f)) <= sum_of_extremes(imbalances, n, std::min(left, n), true);
+    int most = 0;
+    for (int size = most_column_imbalance, taken = 0; size > 0 && taken < left; size--) {
+        const int now = std::min(of_size[static_cast<size_t>(size)], left - taken);
+        most += now * size;
+        taken += now;
+    }
+    return std::abs(odd_minus_even_cells(p.f)) <= most;
 }
 
 // Rows to clear: the rows still wanted.
@@ -126,12 +136,7 @@ int first_filled_row(const field& f)
 
 bool stacked_from_the_floor(const field& f)
 {
-    for (int y = first_filled_row(f); y < grid_height; y++) {
-        if (f.rows[y] == 0) {
-            return false;
-        }
-    }
-    return true;
+    return f.filled_row_count() == grid_height - first_filled_row(f);
 }
 
 int lowest_top_row(const goal_facts& g, const position& p, int left)

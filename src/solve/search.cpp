@@ -124,6 +124,7 @@ private:
     int64_t placements_ = 0; // not yet added to the shared count
     uint32_t steps_ = 0;
     placement_cache cache_;
+    cover_memo cover_;
     std::vector<choice> sorted_; // lowest_first's scratch
 };
 
@@ -134,9 +135,9 @@ bool search_run::state::worker::push(const position& p, int left, int bytes, int
     // On a stack that stands on the floor, a block with a cell above the lowest top row would
     // leave more filled rows than the remaining cells can clear (see worth_going_on).
     const int lowest_top = lowest_top_row(s_->aim, p, left);
-    const bytes_bounds bounds = bounds_of(s_->aim, p, left, lowest_top, s_->settings.hold);
-    if (bytes + bounds.all >= cut_at) {
-        return false;
+    const bytes_bounds bounds = bounds_of(s_->aim, p, left, lowest_top, s_->settings.hold, &cover_);
+    if (bounds.all >= no_cover || bytes + bounds.all >= cut_at) {
+        return false; // no answer from here, or none that beats the best so far
     }
     if (s_->memo) {
         uint64_t key[most_key_words];
@@ -155,9 +156,8 @@ bool search_run::state::worker::push(const position& p, int left, int bytes, int
     const int budget = cut_at - bytes - fr.rest;
     auto consider = [&](int holds) {
         const position held = after_holds(p, holds);
-        for (const placed& pl : cache_.placements_of(held.f, held.active, s_->settings.moves)) {
-            if (pl.locked.top >= lowest_top && holds + pl.commands < budget &&
-                placement_allowed(s_->aim, held.f, held.active.type, pl.locked)) {
+        for (const placed& pl : cache_.placements_of(held.f, held.active, s_->settings.moves, lowest_top)) {
+            if (holds + pl.commands < budget && placement_allowed(s_->aim, held.f, held.active.type, pl.locked)) {
                 fr.choices.push_back({pl.locked, pl.commands, static_cast<int8_t>(holds)});
             }
         }

@@ -136,7 +136,7 @@ expect 3 "no log that builds the target without clearing a row within 10 blocks"
 expect 3 "no log that builds the target without clearing a row within 10 blocks" -tgirl build wrong_t.txt
 
 # ---------------------------------------------------------------- out of time: status 4
-expect 4 "out of time after" -longboi -time-limit 0.000001 pc empty.log
+expect 4 "out of time after" -time-limit 0.000001 pc empty.log
 [[ "$err" == *"no perfect clear with up to 9 blocks; stopped while searching 10 blocks"* ]] ||
   fail "the time limit does not say how far it got: $err"
 # The longest time limit is accepted (a search that ends at once shows it).

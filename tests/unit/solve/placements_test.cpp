@@ -139,6 +139,42 @@ TEST(Placements, MatchThePlainSearchOverTheRulesOnRandomStacks)
     }
 }
 
+// Asked for the placements from a row down, the generator leaves out those above and nothing else:
+// the others come as without it, in the same order, with the same paths.
+TEST(Placements, FromARowDownLeaveOutOnlyThoseAbove)
+{
+    std::mt19937 random(35);
+    placement_generator every, filtered;
+    for (int round = 0; round < 200; round++) {
+        solve_test::start_rules(0, block_type_total);
+        solve_test::random_stack(random, round % 3 == 0 ? 14 : 6);
+        if (round % 2 == 0) {
+            solve_test::random_block_in_play(random);
+        } else {
+            solve_test::random_deep_block(random);
+        }
+        SCOPED_TRACE(solve_test::describe_rules());
+        const field f = field_of_grid();
+        const piece start = piece_of_block(main_block);
+        const move_set moves = round % 5 == 4 ? move_set::no_up : move_set::every;
+        const std::vector<placement> all = every.generate(f, start, moves);
+        if (all.empty()) {
+            continue;
+        }
+        const int lowest_top = grid_height - 1 - static_cast<int>(random() % 10);
+        std::vector<std::pair<cells, std::string>> expected, got;
+        for (const placement& p : all) {
+            if (p.locked.top >= lowest_top) {
+                expected.emplace_back(p.locked, every.commands_to(p));
+            }
+        }
+        for (const placement& p : filtered.generate(f, start, moves, lowest_top)) {
+            got.emplace_back(p.locked, filtered.commands_to(p));
+        }
+        ASSERT_EQ(got, expected);
+    }
+}
+
 // The fewest way to a placement is as long as its fewest commands, and gets there.
 TEST(Placements, TheFewestWayIsTheFewestCommands)
 {

@@ -4,8 +4,10 @@
 #include "game/game.h"
 #include "input/commands.h"
 #include "input/input.h"
+#include "solve/bounds.h"
 #include "solve/check.h"
 #include "solve/puzzle_rules.h"
+#include "solve/prunes.h"
 #include "solve/search.h"
 #include "solve_test_support.h"
 
@@ -307,6 +309,69 @@ TEST(ClearRows, AgreesWithTheBruteForceOnSmallCases)
     EXPECT_GT(proved_none, 5);
 }
 
+// ---------------------------------------------------------------- the bounds
+
+// The fewest bytes with `left` blocks a bound must not pass: bounds_of's, and the columns' cover
+// alone, which also says when no answer has that many blocks.
+void expect_bounds_at_most(const position& p, int left, bool hold, const brute_answer& truth, int* refused)
+{
+    const goal_facts clear = facts_of({goal_kind::perfect_clear});
+    const int lowest_top = lowest_top_row(clear, p, left);
+    const int stack_top = std::min(first_filled_row(p.f), lowest_top);
+    const int cover = cover_bound(p, left, hold, stack_top, nullptr);
+    const auto answers = truth.all.find(left);
+    if (answers == truth.all.end()) {
+        *refused += cover == no_cover ? 1 : 0;
+        return;
+    }
+    const int fewest = *answers->second.begin();
+    EXPECT_LE(bounds_of(clear, p, left, lowest_top, hold).all, fewest) << left << " blocks, hold " << hold;
+    EXPECT_LE(cover, fewest) << left << " blocks, hold " << hold;
+}
+
+// The bounds against the brute force, with and without hold: the small cases of every block, and
+// T blocks alone around holes, some under overhangs, where their kicks go down and aside in a
+// turn (two blocks, and three with hold).
+TEST(Bounds, NeverCountMoreThanTheBruteForceSpends)
+{
+    struct bound_case {
+        position from;
+        int blocks = 2;
+    };
+    std::vector<bound_case> cases;
+    for (const small_case& c : small_cases(31, 60)) {
+        cases.push_back({c.from, 2});
+    }
+    std::mt19937 random(8);
+    for (int round = 0; round < 66; round++) {
+        const int blocks = round < 60 ? 2 : 3;
+        bound_case c{start_of_game(1, 1), blocks};
+        c.from.f = nearly_clear_field(random, blocks == 3 ? 3 : 2 + round % 2,
+                                      std::vector<int>(static_cast<size_t>(blocks), 1), round % 3 == 0);
+        if (!c.from.f.empty()) {
+            cases.push_back(c);
+        }
+    }
+    int compared = 0, refused = 0, round = 0;
+    for (const bound_case& c : cases) {
+        SCOPED_TRACE("round " + std::to_string(round++));
+        for (const bool hold : {true, false}) {
+            if (c.blocks == 3 && !hold) {
+                continue; // a held T comes back as it was: the same answers
+            }
+            brute_answer truth;
+            brute_force(c.from, 0, c.blocks, 0, &truth, hold);
+            for (int left = 1; left <= c.blocks; left++) {
+                expect_bounds_at_most(c.from, left, hold, truth, &refused);
+            }
+            compared += truth.blocks > 0 ? 1 : 0;
+        }
+    }
+    // Both sides must come up often, or the comparison proves little.
+    EXPECT_GT(compared, 40);
+    EXPECT_GT(refused, 8);
+}
+
 // ---------------------------------------------------------------- from a block mid-block
 
 // The rules' state that decides what commands do, put back into the rules; the playfield only
@@ -434,6 +499,11 @@ TEST(PerfectClear, FromBlocksMidBlockAgreesWithAPlainSearchThroughTheRules)
         const position start = position_of_rules();
         SCOPED_TRACE(solve_test::describe_rules());
         const brute_answer expected = plain_search_through_the_rules(start, most_blocks);
+        if (expected.blocks > 0) { // the bounds from the block where it stands, or held twice
+            const goal_facts clear = facts_of({goal_kind::perfect_clear});
+            EXPECT_LE(bounds_of(clear, start, expected.blocks, lowest_top_row(clear, start, expected.blocks), true).all,
+                      expected.bytes);
+        }
         set_rules(start);
         const search_answer got = find_perfect_clear(start, with_blocks(most_blocks));
         ASSERT_EQ(got.outcome, expected.blocks > 0 ? search_outcome::found : search_outcome::none);
@@ -513,31 +583,35 @@ TEST(PerfectClear, ATimeLimitOrAStopEndsTheSearch)
         } else {
             settings.time_limit = std::chrono::steady_clock::duration::zero();
         }
-        const search_answer got = find_perfect_clear(start_of_game(0, 1), settings);
+        const search_answer got = find_perfect_clear(start_of_game(0, 7), settings);
         EXPECT_EQ(got.outcome, by_stop ? search_outcome::stopped : search_outcome::out_of_time);
-        // Five long bars are refused within the first thousand placements, before the clock is
-        // first read; ten are not.
+        // Five blocks of the cycle are refused within the first thousand placements, before the
+        // clock is first read; ten take long to prove the fewest bytes.
         EXPECT_EQ(got.working_on, 10);
         EXPECT_EQ(got.deepest_done, 9);
         // What was found by then is an answer with the fewest blocks, not yet proved the fewest bytes.
         if (!got.answers.empty()) {
             EXPECT_EQ(got.blocks, 10);
-            solve_test::start_rules(0, 1);
+            solve_test::start_rules(0, 7);
             expect_clears_from_the_rules(got.answers.front(), 10);
         }
     }
 }
 
-// The search in slices of time, as the viewer runs it between frames, ends where a whole run does.
+// The search in slices of time, as the viewer runs it between frames, ends where a whole run does:
+// here T blocks after two of them went straight down, a search of some ten thousand placements.
 TEST(PerfectClear, ASearchInSlicesEndsWhereAWholeRunDoes)
 {
-    search_run sliced(start_of_game(0, 1), {goal_kind::perfect_clear}, with_blocks(10));
+    solve_test::start_rules(1, 1);
+    solve_test::carry_out(std::string(19, 'S') + "DDD" + std::string(19, 'S'));
+    const position two_down = position_of_rules();
+    search_run sliced(two_down, {goal_kind::perfect_clear}, with_blocks(10));
     int slices = 1;
     while (!sliced.run_for(std::chrono::microseconds(200))) {
         slices++;
     }
     const search_answer got = sliced.answer();
-    const search_answer whole = find_perfect_clear(start_of_game(0, 1), with_blocks(10));
+    const search_answer whole = find_perfect_clear(two_down, with_blocks(10));
     EXPECT_GT(slices, 1);
     ASSERT_EQ(got.outcome, search_outcome::found);
     EXPECT_EQ(got.answers.front().size(), whole.answers.front().size());
