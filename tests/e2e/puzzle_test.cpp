@@ -221,7 +221,7 @@ TEST(PuzzleCoach, RetryStopsAtTheStartAndTheCountsAreTheLogs)
                              "Solved in 1 block and 18 commands (par 1 block, 18 commands).\n",
                              10s, mark));
     EXPECT_EQ(game.wait_for_exit(10s), 0);
-    EXPECT_NE(game.output().find(" 18 commands, 0 extra, 1 of the 1 locks at the fewest (100%)."), std::string::npos)
+    EXPECT_NE(game.output().find(" 18 commands, 0 extra, 1 of the 1 lock at the fewest (100%)."), std::string::npos)
         << game.output();
     EXPECT_EQ(dir.read("omovelog.txt"), bar_start + std::string(18, 'S'));
     EXPECT_EQ(run_tool(dir.path(), MORVAT_REPLAY_BIN, {"-puzzle", "puzzle.txt", "omovelog.txt"}),
