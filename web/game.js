@@ -6,7 +6,7 @@
 
 (() => {
   const page = MorvatPage;
-  const params = page.readLink(["log", "blocks", "fps", "replay", ...MorvatPuzzle.linkNames]);
+  const params = page.readLink(["log", "blocks", "fps", "replay", ...MorvatPuzzle.linkNames], MorvatPuzzle.bareNames);
   let blocks = page.readBlocks(params); // a puzzle's own, once the program has read it
   const fps = page.readFps(params);
   const log = page.readLog(params);

@@ -10,6 +10,7 @@ const MorvatPuzzle = (() => {
   const bestKey = "morvat-quob-daily-best"; // {"YYYY-MM-DD": {stars, blocks, commands, log}}
   const file = "puzzle.txt"; // in the program's files, for -puzzle
   const linkNames = ["puzzle", "daily"];
+  const bareNames = ["daily"]; // "#daily": today's
 
   // What this page plays: null, or {bytes, daily (the date, or ""), param (the link's part)}.
   let chosen = null;
@@ -234,7 +235,7 @@ const MorvatPuzzle = (() => {
         copy,
         linkLine,
       );
-      document.getElementById("game-over-summary").after(result);
+      document.getElementById("game-over-title").after(result);
     }
     document.getElementById("game-over-title").textContent = stars > 0 ? "Solved" : "Not solved";
     document.getElementById("puzzle-verdict").textContent = state.verdict.line;
@@ -260,5 +261,5 @@ const MorvatPuzzle = (() => {
     return state.blocks === "default" ? undefined : state.blocks;
   }
 
-  return { linkNames, prepare, afterStart, showResult, param, blocks };
+  return { linkNames, bareNames, prepare, afterStart, showResult, param, blocks };
 })();
