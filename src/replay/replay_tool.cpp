@@ -10,6 +10,7 @@
 // Every file it writes is written whole or not at all (common/output_file.h), and none may be
 // FILE itself.
 #include "replay/replay_tool.h"
+#include "replay/replay_options.h"
 #include "common/option_reader.h"
 #include "draw/draw.h"
 #include "game/game.h"
@@ -42,124 +43,6 @@
 
 namespace {
 
-constexpr int32_t default_picture_fps = 60;
-constexpr int32_t default_delay_ms = 500;
-constexpr int32_t shortest_delay_ms = 10;    // one hundredth of a second, the GIF's unit
-constexpr int32_t longest_delay_ms = 655350; // 65535 hundredths, the most a GIF holds
-
-struct options {
-    const char* input = nullptr;
-    const char* output = nullptr;
-    bool stop_given = false;
-    long long stop_at = 0;       // -at: bytes to carry out
-    bool pieces = false;         // -pieces: a line per lock instead of the report
-    const char* png = nullptr;   // -png: the screen at the end
-    const char* gif = nullptr;   // -gif: the screen at the start, at every lock and at the end
-    const char* wav = nullptr;   // -wav: the sound of the replay, one command a frame
-    const char* video = nullptr; // -video: the replay's pictures and sound, one command a frame
-    long long every = 1;         // -every: a GIF frame after every this many locks, a video's every this many frames
-    int32_t delay_ms = default_delay_ms;
-    int32_t fps = default_picture_fps;
-    const char* puzzle = nullptr; // -puzzle: FILE is checked as a result of this puzzle
-};
-
-constexpr tool_usage replay_usage = {
-    "morvat-replay",
-    "usage: morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]\n"
-    "                     [-wav OUT] [-video OUT] [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE\n"
-    "       morvat-replay -puzzle PUZZLE [options but -longboi, -tgirl, -at] FILE\n"};
-
-int usage(const std::string& problem)
-{
-    return usage_error(replay_usage, problem);
-}
-
-// One of the tool's own options, read into *chosen; false when `argument` is none of them.
-bool read_replay_option(option_reader* reader, const char* argument, options* chosen)
-{
-    long long delay_ms = 0;
-    if (std::strcmp(argument, "-o") == 0) {
-        chosen->output = option_value(reader, "a file name");
-    } else if (std::strcmp(argument, "-png") == 0) {
-        chosen->png = option_value(reader, "a file name");
-    } else if (std::strcmp(argument, "-gif") == 0) {
-        chosen->gif = option_value(reader, "a file name");
-    } else if (std::strcmp(argument, "-wav") == 0) {
-        chosen->wav = option_value(reader, "a file name");
-    } else if (std::strcmp(argument, "-video") == 0) {
-        chosen->video = option_value(reader, "a file name");
-        if (chosen->video != nullptr && *video_kind_of(chosen->video) == '\0') {
-            refuse_value(reader, "a name ending in .mkv, .mp4 or .webm", chosen->video);
-        }
-    } else if (std::strcmp(argument, "-at") == 0) {
-        chosen->stop_given = whole_number_value(reader, "a number of bytes", 0, no_upper_limit, &chosen->stop_at);
-    } else if (std::strcmp(argument, "-every") == 0) {
-        whole_number_value(reader, "a number of locks", 1, no_upper_limit, &chosen->every);
-    } else if (std::strcmp(argument, "-delay") == 0) {
-        if (whole_number_value(reader, "milliseconds", shortest_delay_ms, longest_delay_ms, &delay_ms)) {
-            chosen->delay_ms = static_cast<int32_t>(delay_ms);
-        }
-    } else if (std::strcmp(argument, "-puzzle") == 0) {
-        chosen->puzzle = option_value(reader, "a puzzle file");
-    } else if (std::strcmp(argument, "-pieces") == 0) {
-        chosen->pieces = true;
-    } else if (std::strcmp(argument, "-fullscreen") == 0) {
-        screen_width = fullscreen_screen_width;
-        screen_height = fullscreen_screen_height;
-    } else {
-        // -fps=N as the game reads it: what leaves the game's rate alone leaves the default.
-        return read_fps_argument(reader, fps_refusal::as_by_the_game, &chosen->fps);
-    }
-    return true;
-}
-
-// Same block options as the game; returns 0 when the arguments are sound.
-int read_options(int argc, char** argv, options* chosen)
-{
-    option_reader reader{replay_usage, argc, argv};
-    while (const char* argument = next_argument(&reader)) {
-        if (apply_block_option(argument) == block_option::none && !read_replay_option(&reader, argument, chosen) &&
-            !refuse_unknown_option(&reader)) {
-            read_operand(&reader, "FILE", &chosen->input);
-        }
-    }
-    require_operand(&reader, "FILE", chosen->input);
-    if (reader.status == 0 && chosen->puzzle != nullptr) {
-        // The puzzle names its blocks and where its log is checked from: its start, then the end.
-        if (block_type_count != block_type_total) {
-            return usage("-longboi and -tgirl are not for -puzzle: a puzzle names its blocks");
-        }
-        if (chosen->stop_given) {
-            return usage("-at is not for -puzzle: a result is checked to the end of its log");
-        }
-    }
-    return reader.status;
-}
-
-// An output that is FILE itself, or the puzzle (by identity, whatever the names), would replace
-// what is being read: refused before anything is written. (A terminal may well be both.)
-int refuse_output_that_is_the_input(const options& chosen)
-{
-    const std::pair<const char*, const char*> inputs[] = {{"FILE", chosen.input}, {"PUZZLE", chosen.puzzle}};
-    const std::pair<const char*, const char*> outputs[] = {{"-o", chosen.output},
-                                                           {"-png", chosen.png},
-                                                           {"-gif", chosen.gif},
-                                                           {"-wav", chosen.wav},
-                                                           {"-video", chosen.video}};
-    for (const auto& [what, input_path] : inputs) {
-        struct stat input {};
-        if (input_path == nullptr || stat(input_path, &input) != 0 || !S_ISREG(input.st_mode)) {
-            continue;
-        }
-        for (const auto& [option, path] : outputs) {
-            if (path != nullptr && same_file(path, input_path)) {
-                return refuse_output_onto_input(replay_usage, option, path, what, input_path);
-            }
-        }
-    }
-    return 0;
-}
-
 // ---------------------------------------------------------------- a puzzle's result
 
 // With -puzzle, FILE is a result to check: the puzzle's start, then commands that reach its goal
@@ -176,14 +59,14 @@ constexpr int result_not_solved_status = 4;
 
 // The puzzle read and its start tried on the rules, which are put back for the replay. Returns
 // 0, 1 when the file cannot be read, 2 when it is no puzzle.
-int read_result_puzzle(const options& chosen)
+int read_result_puzzle(const replay_options& chosen)
 {
     std::string text;
     bool opened = false;
     const int error = read_small_file(chosen.puzzle, solve::longest_puzzle_file, &text, &opened);
     if (error == EFBIG) {
-        return usage(std::string("PUZZLE \"") + chosen.puzzle + "\" is longer than " +
-                     std::to_string(solve::longest_puzzle_file) + " bytes, which no puzzle needs");
+        return replay_usage_error(std::string("PUZZLE \"") + chosen.puzzle + "\" is longer than " +
+                                  std::to_string(solve::longest_puzzle_file) + " bytes, which no puzzle needs");
     }
     if (error != 0) {
         std::fprintf(stderr, "morvat-replay: cannot %s \"%s\": %s\n", opened ? "read" : "open", chosen.puzzle,
@@ -201,7 +84,7 @@ int read_result_puzzle(const options& chosen)
         }
     }
     if (!problem.empty()) {
-        return usage(std::string("PUZZLE \"") + chosen.puzzle + "\", " + problem);
+        return replay_usage_error(std::string("PUZZLE \"") + chosen.puzzle + "\", " + problem);
     }
     return 0;
 }
@@ -329,7 +212,7 @@ int set_up_pictures(const char* program)
 std::vector<uint32_t> gif_picture;
 bool gif_picture_black = false;
 
-int add_gif_frame_at(const options& chosen, int64_t position)
+int add_gif_frame_at(const replay_options& chosen, int64_t position)
 {
     draw_position_picture(position, chosen.fps);
     exchange_offscreen_pixels(&gif_picture, gif_picture_black);
@@ -342,7 +225,7 @@ int add_gif_frame_at(const options& chosen, int64_t position)
     return 0;
 }
 
-int start_gif(const options& chosen)
+int start_gif(const replay_options& chosen)
 {
     start_progress();
     const std::string problem = open_gif_animation(&animation, chosen.gif, screen_width, screen_height,
@@ -354,7 +237,7 @@ int start_gif(const options& chosen)
 }
 
 // The last frame shows the end, unless the last lock was the last byte.
-int finish_gif(const options& chosen, int64_t position)
+int finish_gif(const replay_options& chosen, int64_t position)
 {
     if (last_gif_position != position && add_gif_frame_at(chosen, position) != 0) {
         return 1;
@@ -365,7 +248,7 @@ int finish_gif(const options& chosen, int64_t position)
     return problem.empty() ? 0 : fail(chosen.gif, problem);
 }
 
-int write_png_at(const options& chosen, int64_t position)
+int write_png_at(const replay_options& chosen, int64_t position)
 {
     draw_position_picture(position, chosen.fps);
     const std::string problem = write_offscreen_png(chosen.png);
@@ -382,13 +265,13 @@ int write_png_at(const options& chosen, int64_t position)
 wav_file wav;
 std::vector<int16_t> mixed; // the samples of one frame
 
-bool recording(const options& chosen)
+bool recording(const replay_options& chosen)
 {
     return chosen.wav != nullptr || chosen.video != nullptr;
 }
 
 // `count` samples mixed, to the WAV and the video.
-int hand_on_sound(const options& chosen, int32_t count)
+int hand_on_sound(const replay_options& chosen, int32_t count)
 {
     mixed.resize(static_cast<size_t>(count));
     mix_sound(mixed.data(), count);
@@ -407,21 +290,21 @@ int hand_on_sound(const options& chosen, int32_t count)
     return 0;
 }
 
-int mix_frame(const options& chosen, int64_t frame)
+int mix_frame(const replay_options& chosen, int64_t frame)
 {
     const int64_t start = frame_start_sample(frame, chosen.fps);
     return hand_on_sound(chosen, static_cast<int32_t>(frame_start_sample(frame + 1, chosen.fps) - start));
 }
 
 // The picture drawn last, once more (the end, held while the sound lasts).
-int add_video_picture_again(const options& chosen)
+int add_video_picture_again(const replay_options& chosen)
 {
     const std::string problem =
         add_video_frame(&video, static_cast<const uint32_t*>(offscreen_surface->pixels), offscreen_surface->pitch);
     return problem.empty() ? 0 : fail(chosen.video, problem);
 }
 
-int add_video_picture_at(const options& chosen, int64_t position)
+int add_video_picture_at(const replay_options& chosen, int64_t position)
 {
     draw_position_picture(position, chosen.fps);
     SDL_RenderFlush(renderer);
@@ -429,12 +312,12 @@ int add_video_picture_at(const options& chosen, int64_t position)
 }
 
 // A video's picture shows every `every` frames: a frame rate of fps / every.
-int32_t video_unit(const options& chosen)
+int32_t video_unit(const replay_options& chosen)
 {
     return static_cast<int32_t>(chosen.every);
 }
 
-int start_recording(const options& chosen)
+int start_recording(const replay_options& chosen)
 {
     make_sound_effects();
     stop_all_sound();
@@ -463,7 +346,7 @@ int start_recording(const options& chosen)
 
 // Byte `position - 1` was carried out from the rules `before`: its sound starts with frame
 // `position`.
-int record_command(const options& chosen, const sound_reading& before, int64_t position)
+int record_command(const replay_options& chosen, const sound_reading& before, int64_t position)
 {
     start_cues(cues_of_command(before, read_sound_reading()));
     if (chosen.video != nullptr) {
@@ -475,7 +358,7 @@ int record_command(const options& chosen, const sound_reading& before, int64_t p
     return mix_frame(chosen, position);
 }
 
-int finish_video(const options& chosen, int64_t position)
+int finish_video(const replay_options& chosen, int64_t position)
 {
     if (position % chosen.every != 0 && add_video_picture_at(chosen, position) != 0) {
         return 1;
@@ -492,7 +375,7 @@ int finish_video(const options& chosen, int64_t position)
 }
 
 // The last effect's tail, then the files in place.
-int finish_recording(const options& chosen, int64_t position)
+int finish_recording(const replay_options& chosen, int64_t position)
 {
     if (hand_on_sound(chosen, sound_samples_left()) != 0) {
         return 1;
@@ -528,7 +411,7 @@ void print_pieces_header()
 solve::lock_cost_watch lock_costs;
 
 // A block locked when the byte at `index` was carried out; `letter` is the block's.
-int note_lock(const options& chosen, int64_t index, int32_t letter, const solve::lock_cost& cost)
+int note_lock(const replay_options& chosen, int64_t index, int32_t letter, const solve::lock_cost& cost)
 {
     if (chosen.pieces) {
         std::printf("%lld\t%c\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<long long>(index), static_cast<char>(letter),
@@ -546,7 +429,7 @@ int note_lock(const options& chosen, int64_t index, int32_t letter, const solve:
 }
 
 // A log longer than the move log can be is no game's: refused, however it is read.
-int refuse_longer_than_a_move_log(const options& chosen)
+int refuse_longer_than_a_move_log(const replay_options& chosen)
 {
     std::fprintf(stderr, "morvat-replay: \"%s\" is longer than a move log can be (%d bytes)\n", chosen.input,
                  move_log_limit);
@@ -562,12 +445,12 @@ int refuse_longer_than_a_move_log(const options& chosen)
 move_log_stream recorded_log;
 bool streaming = false; // -o is being written as the replay goes
 
-bool keeps_recorded_log(const options& chosen)
+bool keeps_recorded_log(const replay_options& chosen)
 {
     return chosen.output != nullptr && (chosen.png != nullptr || chosen.gif != nullptr);
 }
 
-void start_recorded_log(const options& chosen)
+void start_recorded_log(const replay_options& chosen)
 {
     streaming = chosen.output != nullptr && !keeps_recorded_log(chosen);
     if (streaming) {
@@ -576,7 +459,7 @@ void start_recorded_log(const options& chosen)
 }
 
 // After a chunk of FILE: what it recorded goes out, and the rules forget it.
-void keep_up_with_recorded_log(const options& chosen)
+void keep_up_with_recorded_log(const replay_options& chosen)
 {
     if (keeps_recorded_log(chosen)) {
         return;
@@ -588,7 +471,7 @@ void keep_up_with_recorded_log(const options& chosen)
 }
 
 // Carries out `count` bytes of a chunk that starts at *position.
-int carry_out_chunk(const options& chosen, const unsigned char* chunk, size_t count, int64_t* position)
+int carry_out_chunk(const replay_options& chosen, const unsigned char* chunk, size_t count, int64_t* position)
 {
     if (!chosen.pieces && chosen.gif == nullptr && !recording(chosen) && !checked.puzzle) {
         carry_out_replayed_bytes(chunk, count); // nothing to note at a lock or hear: back to back
@@ -626,7 +509,7 @@ int carry_out_chunk(const options& chosen, const unsigned char* chunk, size_t co
 }
 
 // Carries out the file's bytes, all of them or the first `limit`; *position counts them.
-int replay_file_contents(const options& chosen, FILE* file, long long limit, int64_t* position)
+int replay_file_contents(const replay_options& chosen, FILE* file, long long limit, int64_t* position)
 {
     static unsigned char chunk[1 << 20];
     size_t got = 0;
@@ -651,14 +534,14 @@ int replay_file_contents(const options& chosen, FILE* file, long long limit, int
 }
 
 // -at beyond the end of the file is a usage error.
-int refuse_stop_beyond(const options& chosen, long long length)
+int refuse_stop_beyond(const replay_options& chosen, long long length)
 {
     const std::string problem = "-at " + std::to_string(chosen.stop_at) + " is beyond the end of \"" + chosen.input +
                                 "\", which has " + std::to_string(length) + " bytes";
-    return usage(problem.c_str());
+    return replay_usage_error(problem.c_str());
 }
 
-FILE* open_log(const options& chosen, int* status)
+FILE* open_log(const replay_options& chosen, int* status)
 {
     FILE* file = std::fopen(chosen.input, "rb");
     if (file == nullptr) {
@@ -758,7 +641,7 @@ int report_result(int64_t position)
 }
 
 // Replays the log with the pictures asked for; the end position goes to *position.
-int replay(const options& chosen, FILE* file, int64_t* position)
+int replay(const replay_options& chosen, FILE* file, int64_t* position)
 {
     int status = chosen.gif != nullptr ? start_gif(chosen) : 0;
     if (status == 0 && recording(chosen)) {
@@ -794,8 +677,8 @@ int replay(const options& chosen, FILE* file, int64_t* position)
 
 int check_replay_command_line(int argc, char** argv)
 {
-    options chosen;
-    if (const int status = read_options(argc, argv, &chosen)) {
+    replay_options chosen;
+    if (const int status = read_replay_options(argc, argv, &chosen)) {
         return status;
     }
     return refuse_output_that_is_the_input(chosen);
@@ -803,8 +686,8 @@ int check_replay_command_line(int argc, char** argv)
 
 int replay_main(int argc, char** argv)
 {
-    options chosen;
-    if (const int status = read_options(argc, argv, &chosen)) {
+    replay_options chosen;
+    if (const int status = read_replay_options(argc, argv, &chosen)) {
         return status;
     }
     if (const int status = refuse_output_that_is_the_input(chosen)) {
