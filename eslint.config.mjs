@@ -11,6 +11,7 @@ const pageModules = {
   MorvatKeys: "readonly",
   MorvatSound: "readonly",
   MorvatCommands: "readonly",
+  MorvatPuzzle: "readonly",
   MorvatSettings: "readonly",
   MorvatCoach: "readonly",
 };
@@ -30,6 +31,10 @@ export default [
   {
     files: ["web/**/*.js"],
     languageOptions: { sourceType: "script", globals: { ...globals.browser, ...pageModules } },
+  },
+  {
+    files: ["web/check-worker.js"],
+    languageOptions: { sourceType: "script", globals: { ...globals.worker, MorvatEdge: "readonly" } },
   },
   {
     files: ["web/service-worker.js"],

@@ -50,7 +50,8 @@ set(MORVAT_WEB_LINK_OPTIONS
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/font@/font"
   "SHELL:-s INITIAL_MEMORY=33554432"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
-  "SHELL:-s ENVIRONMENT=web"
+  # A page, or the editor's worker, which loads the same program for its solver (web/check-worker.js).
+  "SHELL:-s ENVIRONMENT=web,worker"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString','HEAP16','callMain']"
   "SHELL:-s MINIFY_HTML=0")
 

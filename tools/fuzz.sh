@@ -12,7 +12,8 @@
 #   solve_fuzz          20%  the solver on short logs (20 ms a search), answers checked by the rules
 #   picture_files_fuzz  15%  PNG and GIF files of any picture, decoded again
 #   options_fuzz        10%  every program's command line (morvat-solve's fenced in a directory)
-#   target_fuzz         10%  morvat-solve's TARGET text
+#   target_fuzz          5%  morvat-solve's TARGET text
+#   puzzle_fuzz          5%  a puzzle file's text, and its start and a few commands on the rules
 # Given TARGETs, SECONDS is shared among those alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ shift || true
 out=build-fuzz
 
 declare -A share=([replay_fuzz]=25 [log_index_fuzz]=20 [solve_fuzz]=20 [picture_files_fuzz]=15 [options_fuzz]=10
-  [target_fuzz]=10)
+  [target_fuzz]=5 [puzzle_fuzz]=5)
 declare -A flags=(
   [replay_fuzz]="-max_len=4096"
   [log_index_fuzz]="-max_len=20000"
@@ -29,10 +30,11 @@ declare -A flags=(
   [picture_files_fuzz]="-max_len=8192"
   [options_fuzz]="-max_len=512 -close_fd_mask=3"
   [target_fuzz]="-max_len=512"
+  [puzzle_fuzz]="-max_len=1024"
 )
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(replay_fuzz log_index_fuzz solve_fuzz picture_files_fuzz options_fuzz target_fuzz)
+  targets=(replay_fuzz log_index_fuzz solve_fuzz picture_files_fuzz options_fuzz target_fuzz puzzle_fuzz)
 fi
 total_share=0
 for target in "${targets[@]}"; do
@@ -75,6 +77,9 @@ make_seeds() {
   printf '\003-o\000b.log\000build\000t.txt' | seed options_fuzz solve-build
   { for _ in $(seq 19); do echo ..........; done; echo IIII......; } | seed target_fuzz one-row
   { for _ in $(seq 17); do echo ..........; done; printf '#.........\nTT.....OO.\nLTJ.S..OOZ\n'; } | seed target_fuzz letters
+  seed puzzle_fuzz on-the-bar <tests/data/on_the_bar.txt
+  # The first puzzle of each goal in the daily list.
+  awk 'BEGIN { RS = "" } NR > 1 && NR <= 4 { print > sprintf("'"$out"'/seeds/puzzle_fuzz/daily-%d", NR - 1) }' web/daily.txt
 }
 
 # ---------------------------------------------------------------- the runs

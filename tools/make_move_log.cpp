@@ -31,21 +31,7 @@
 
 namespace {
 
-// ---------------------------------------------------------------- seeded choices
-
-struct random_source {
-    uint64_t state;
-    uint32_t next()
-    {
-        // xorshift64*
-        state ^= state >> 12;
-        state ^= state << 25;
-        state ^= state >> 27;
-        return static_cast<uint32_t>((state * 2685821657736338717ULL) >> 32);
-    }
-    bool chance(uint32_t percent) { return next() % 100 < percent; }
-    uint32_t below(uint32_t n) { return next() % n; }
-};
+using placer::random_source;
 
 // ---------------------------------------------------------------- the placer's choice
 

@@ -4,7 +4,7 @@
 "use strict";
 
 const MorvatEdge = (() => {
-  const program = () => window.Module;
+  const program = () => self.Module; // the page's window, or the editor's worker
   const text = (name, types = [], args = []) => program().ccall(name, "string", types, args);
 
   return {
@@ -17,6 +17,13 @@ const MorvatEdge = (() => {
     // A button's press: the key SDL names `name` ("Left", "A", "Return"), or the pad button "pad:a".
     pressKey: (name) => program().ccall("morvat_press_key", null, ["string"], [name]),
     gameStatus: () => program().UTF8ToString(program()._morvat_game_status()),
+    // The puzzle of -puzzle, null without one: {intro, name, blocks, startLength, par: {kind ("proven",
+    // "best", "none"), blocks, commands}, verdict: {outcome ("playing", "solved", "not solved"),
+    // line, blocks, commands}}.
+    puzzleState: () => {
+      const json = text("morvat_puzzle_state");
+      return json === "" ? null : JSON.parse(json);
+    },
     // {screen: "title" | "game" | "over", replaying, score, lines, commands, locks}
     gameFigures: () => JSON.parse(program().UTF8ToString(program()._morvat_game_figures())),
     // The drop button: the moves down (logged S) that lock the block in play, 0 for none.
@@ -48,6 +55,13 @@ const MorvatEdge = (() => {
 
     // The game's coach: strict practice on or off while the game runs
     setStrict: (strict, allowed) => program()._morvat_set_strict(strict ? 1 : 0, allowed),
+
+    // The editor's Check, in its worker: begin(puzzleText, startCells) is "" or why not; step(ms)
+    // searches for about ms and says {over, phase ("start", "par"), blocks, placements, message,
+    // puzzle}; stop() has the next step end the check.
+    checkBegin: (puzzleText, startCells) => text("morvat_check_begin", ["string", "string"], [puzzleText, startCells]),
+    checkStep: (ms) => JSON.parse(text("morvat_check_step", ["number"], [ms])),
+    checkStop: () => program()._morvat_check_stop(),
 
     // The viewer's page
     viewPosition: () => program()._morvat_view_position(),

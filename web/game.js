@@ -6,8 +6,8 @@
 
 (() => {
   const page = MorvatPage;
-  const params = page.readLink(["log", "blocks", "fps", "replay"]);
-  const blocks = page.readBlocks(params);
+  const params = page.readLink(["log", "blocks", "fps", "replay", ...MorvatPuzzle.linkNames], MorvatPuzzle.bareNames);
+  let blocks = page.readBlocks(params); // a puzzle's own, once the program has read it
   const fps = page.readFps(params);
   const log = page.readLog(params);
   const replaySpeed = page.readReplay(params);
@@ -215,6 +215,7 @@
       return;
     }
     offerLog(bytes);
+    MorvatPuzzle.showResult(bytes);
   }
 
   // The title screen again, then a game without a replay; the last game's log stays offered
@@ -229,8 +230,9 @@
     document.documentElement.classList.remove("over");
     document.getElementById("end-game").disabled = false;
     document.getElementById("replay-note").hidden = true;
-    // A reload now starts afresh too, not with the link's log.
-    history.replaceState(null, "", blocks ? `#blocks=${blocks}` : location.pathname);
+    // A reload now starts afresh too, not with the link's log (a puzzle's again).
+    const kept = [page.state.puzzle ? "" : blocks && `blocks=${blocks}`, MorvatPuzzle.param()].filter(Boolean);
+    history.replaceState(null, "", kept.length > 0 ? `#${kept.join("&")}` : location.pathname);
     page.state.over = false;
     MorvatJournal.journal.waitForPlayer = false; // no replay in this one
     page.arrange("whole");
@@ -366,7 +368,8 @@
   document.getElementById("share").onclick = () => shareLink("share");
   // A game in play is one the page must not reload without the player's word (a new version).
   page.state.inPlay = () => figures().screen === "game" && figures().commands > 0;
-  page.start("morvat.js", args, files, {
+  // A puzzle of the link is read first (the daily list is fetched).
+  MorvatPuzzle.prepare(params, args, files).then(() => page.start("morvat.js", args, files, {
     journal: MorvatJournal.journal,
     onGameOver,
     onReplayDone: replayDone,
@@ -378,7 +381,9 @@
     },
     onSound: MorvatSound.heard,
     preRun: [() => MorvatKeys.writeKeysFile(window.Module.FS)],
-    postRun: [MorvatSound.ready, () => {
+    postRun: [MorvatSound.ready, MorvatPuzzle.afterStart, () => {
+      blocks = MorvatPuzzle.blocks(blocks);
+      MorvatJournal.journal.blocks = blocks;
       MorvatEdge.setReplayCommands(replayCommands());
       if (MorvatSettings.touch) {
         promptForTouch();
@@ -387,5 +392,5 @@
       page.state.ready = true;
       canvas.focus({ preventScroll: true });
     }],
-  });
+  }));
 })();

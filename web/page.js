@@ -62,9 +62,10 @@ const MorvatPage = (() => {
   // ------------------------------------------------------------ the link
 
   // The parameters after '#', each checked; a wrong one is reported and left out: a name the page
-  // does not know, a name without "=", a name given twice (the first counts). The page's names
-  // after "?" (where a server would see them, and the page never reads them) are said too.
-  function readLink(known) {
+  // does not know, a name without "=" (but those of `bare`, which may stand alone: "#daily"), a
+  // name given twice (the first counts). The page's names after "?" (where a server would see
+  // them, and the page never reads them) are said too.
+  function readLink(known, bare = []) {
     const misplaced = [...new URLSearchParams(location.search).keys()].filter((name) => known.includes(name));
     if (misplaced.length > 0) {
       problem(`The link gives ${misplaced.join(", ")} after "?", where the page never reads it: ` +
@@ -80,7 +81,7 @@ const MorvatPage = (() => {
       const value = at < 0 ? "" : part.slice(at + 1);
       if (!known.includes(name)) {
         problem(`The link's "${name.slice(0, 40)}" is not one of ${known.join(", ")}: it is left out.`);
-      } else if (at < 0) {
+      } else if (at < 0 && !bare.includes(name)) {
         problem(`The link's "${name}" has no value (${name}=...): it is left out.`);
       } else if (params.has(name)) {
         problem(`The link gives ${name}= more than once: the first is used.`);

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include <SDL.h>
 
@@ -58,6 +59,33 @@ int save_move_log();
 // be written: a script that runs the game learns that the log it expects is not there, or is an
 // older one.
 constexpr int move_log_not_saved_status = 3;
+
+// ---------------------------------------------------------------- a puzzle (-puzzle FILE)
+
+// The game with -puzzle FILE: the puzzle's start is carried out as the game begins (then
+// "imovelog.txt", if there, is replayed as what was played after it), its target drawn, and the
+// game ends when the goal is reached or a limit passed, with the verdict on stdout ("Solved in
+// ..." or "Not solved: ...") and in the exit status. Without -puzzle none of it acts.
+constexpr int puzzle_not_solved_status = 4;
+
+// Reads and checks the puzzle file, its start carried out once on the rules and taken back.
+// Returns -1 to go on, or 1 to end at once: the file cannot be read or is no puzzle, said on
+// stdout and stderr.
+int read_puzzle_file(const char* path);
+// After the game loop's set-up: the start carried out, the target drawn, the watch begun.
+void begin_puzzle();
+// After every command the game carried out, from a key or the replay: the verdict, and the
+// game's end once it is decided.
+void watch_puzzle();
+// At the end of a game: a puzzle not decided yet is not solved. The exit status the verdict
+// gives: 0 solved (and without a puzzle), else puzzle_not_solved_status.
+int finish_puzzle();
+// What the page shows of the puzzle: {"intro": ..., "name": ..., "blocks": "default" | "longboi" |
+// "tgirl", "startLength": N, "par": {"kind": "proven" |
+// "best" | "none", "blocks": B, "commands": C}, "verdict": {"outcome": "playing" | "solved" |
+// "not solved", "line": ..., "blocks": B, "commands": C}}, or "" without a puzzle.
+std::string puzzle_state_json();
+void reset_puzzle_state(); // no puzzle, as at program start (for tests)
 
 // Puts the shell's settings, and the drawing state under them, back to their values at
 // program start (for tests).

@@ -1,5 +1,5 @@
-// The command line: block modes, fullscreen, the frame rate, the sound, the coach, and the keys in
-// effect.
+// The command line: block modes, fullscreen, the frame rate, the sound, the coach, the keys in
+// effect, and a puzzle to play.
 #include "app/app.h"
 #include "coach/coach.h"
 #include "common/fps_option.h"
@@ -106,9 +106,20 @@ int parse_command_line(int argc, char** argv)
     if (asks_for_keys(argc, argv)) {
         return print_keys();
     }
+    const char* puzzle_path = nullptr;
     for (int i = 1; i < argc; i++) {
         const char* argument = argv[i];
         std::printf("argv[%i]=%s\n", i, argument);
+        if (std::strcmp(argument, "-puzzle") == 0) {
+            if (i + 1 == argc) {
+                std::puts("-puzzle needs a puzzle file.");
+                std::fprintf(stderr, "-puzzle needs a puzzle file.\n");
+                return 1;
+            }
+            puzzle_path = argv[++i]; // the file's name, whatever it looks like, is no option
+            std::printf("argv[%i]=%s\n", i, puzzle_path);
+            continue;
+        }
         switch (apply_block_option(argument)) {
         case block_option::long_boi:
             std::puts("Long Boi mode activated! Only the I blocks will spawn!");
@@ -138,6 +149,10 @@ int parse_command_line(int argc, char** argv)
             change_volume(argument);
         }
     }
-    say_coach_is_on();
-    return -1;
+    // Last, so that the puzzle's blocks are the game's whatever the options said.
+    const int status = puzzle_path != nullptr ? read_puzzle_file(puzzle_path) : -1;
+    if (status < 0) {
+        say_coach_is_on();
+    }
+    return status;
 }

@@ -33,6 +33,7 @@ void handle_press(key_kind kind, int32_t code)
         play_command_sound(before);
     }
     tell_coach_news();
+    watch_puzzle();
 }
 
 // The replay file's next command, with the coach; true when there was one.
@@ -52,6 +53,7 @@ void replay_and_hear_next_move()
     if (replay_and_coach_next_move()) {
         play_command_sound(before);
         tell_coach_news();
+        watch_puzzle();
     }
 }
 
@@ -93,6 +95,7 @@ void set_up_game_loop()
     start_time = static_cast<int32_t>(std::time(nullptr));
     set_up_square();
     running = 1;
+    begin_puzzle(); // before the coach: a retry goes back no further than the puzzle's start
     start_coaching();
     tell_coach_news();
 }

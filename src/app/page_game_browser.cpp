@@ -74,7 +74,8 @@ void run_game_screen_frame()
 
 void end_game()
 {
-    tell_coach_game_over();
+    tell_coach_game_over(); // as the desktop does: how it went, then the puzzle's verdict
+    finish_puzzle();
     save_move_log();
     std::fflush(stdout);
     current_screen = screen::over;

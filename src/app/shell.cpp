@@ -25,6 +25,7 @@ void reset_shell_state()
     window_flags = 0;
     caught_signal = 0;
     move_log_pending = 0;
+    reset_puzzle_state();
     reset_platform_state();
     reset_drawing_state(); // the screen size comes from the command line
     reset_coach();
@@ -129,11 +130,12 @@ void save_move_log_at_exit()
 // Returns the exit status.
 int shut_down()
 {
+    const int verdict = finish_puzzle();
     const int saved = save_move_log();
     free_font(main_font);
     close_sound_device();
     close_window();
-    return saved && !kept_copy_failed ? 0 : move_log_not_saved_status;
+    return saved && !kept_copy_failed ? verdict : move_log_not_saved_status;
 }
 
 } // namespace

@@ -55,7 +55,8 @@ enum class command_source {
     replay, // a byte of imovelog.txt (or a page's link): strict practice leaves those alone
 };
 
-// The game's first block has come into play (the game loop's set-up): the coach starts afresh.
+// The game's first block has come into play (the game loop's set-up), after a puzzle's start if
+// there is one: the coach starts afresh, and a retry goes back no further than here.
 void start_coaching();
 // Around each command the shell carries out: a key's (its command of the list, or -1 for a key
 // given none) or a replayed byte's (command_of_byte).

@@ -24,9 +24,10 @@ struct coach_summary {
 
 // Where a retry cannot go back further than the locks kept.
 enum class kept_since {
-    start, // the game's start: every lock is kept
-    load,  // a slot loaded: the game before it is the slot's, known only by its figures
-    limit, // the oldest locks went beyond most_kept_locks
+    start,        // the game's start: every lock is kept
+    puzzle_start, // a puzzle's start, carried out before the coach began: its locks are the puzzle's
+    load,         // a slot loaded: the game before it is the slot's, known only by its figures
+    limit,        // the oldest locks went beyond most_kept_locks
 };
 
 struct coach_state {

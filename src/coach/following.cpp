@@ -128,7 +128,8 @@ void start_coaching()
     }
     coach_now.watch.start();
     coach_now.locks.clear();
-    coach_now.since = kept_since::start;
+    // A log already there is a puzzle's start (a replay of imovelog.txt or a link comes after).
+    coach_now.since = move_count > 0 ? kept_since::puzzle_start : kept_since::start;
     coach_now.costliest_before.clear();
     coach_now.totals = {};
     coach_now.first_type = block_type_count == 1 ? block_type : 0;
@@ -177,7 +178,9 @@ void coach_retry_block()
         return;
     }
     if (coach_now.locks.empty()) {
-        say(coach_now.totals.locks == 0 ? "Nothing to retry: no block has locked yet."
+        say(coach_now.since == kept_since::puzzle_start
+                ? "Nothing to retry: a retry goes back no further than the puzzle's start."
+            : coach_now.totals.locks == 0 ? "Nothing to retry: no block has locked yet."
             : coach_now.since == kept_since::load
                 ? "Nothing to retry: a retry goes back no further than the slot loaded."
                 : "Nothing to retry: a retry goes back no further than the " + std::to_string(most_kept_locks) +

@@ -26,6 +26,8 @@ void morvat_new_game();
 void morvat_press_key(const char* name);
 // What a screen reader says of the game: the panel's figures and the last command's caption.
 const char* morvat_game_status();
+// The puzzle of -puzzle and its verdict so far, as JSON (app.h's puzzle_state_json), or "".
+const char* morvat_puzzle_state();
 // The page's view of the game, as JSON: {"screen":"title"|"game"|"over","replaying":bool,
 // "score":N,"lines":N,"commands":N,"locks":N} (the end's panel, the buttons on the title).
 const char* morvat_game_figures();
@@ -69,6 +71,17 @@ double morvat_sound_heard();
 // The game's coach (web/coach.js): strict practice turned on (1, with `allowed` extra commands a
 // block) or off (0) while the game runs, as -coach=strict:N would have it from the start.
 void morvat_set_strict(int32_t strict, int32_t allowed);
+
+// The editor's Check (edit.html, in its worker, web/check-worker.js: the program loaded, its
+// main never run; solve/puzzle_check.h)
+
+// A puzzle drawn: its file's text without a start, and its start's stack as 200 cells of '.' and
+// '#'. "" when its check has begun, else why it cannot be checked.
+const char* morvat_check_begin(const char* puzzle_text, const char* start_cells);
+// The check searched for about `ms` milliseconds; where it is, as JSON (check_report_json).
+const char* morvat_check_step(double ms);
+// Stop: the next step ends the check with what it has.
+void morvat_check_stop();
 
 // The viewer's page (view.html)
 

@@ -11,8 +11,6 @@
 // The longest log a link carries: the viewer's page takes links of up to 1 MiB of base64.
 constexpr size_t longest_link_log = 786432; // bytes
 
-std::string base64url(const std::string& bytes);
-
 // `page` (view.html, or where it is) with `log`, the block option (type_count 1 and first_type 1
 // for -tgirl, 0 for -longboi; else every block) and the position `at`.
 std::string viewer_link(const std::string& page, const std::string& log, int32_t type_count, int32_t first_type,

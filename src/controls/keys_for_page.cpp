@@ -2,6 +2,7 @@
 // binding, and the buttons' key presses.
 #include "controls/keys_for_page.h"
 #include "controls/keys_text.h"
+#include "common/json_text.h"
 #include "draw/screen.h"
 
 #include <SDL.h>
@@ -13,24 +14,6 @@
 namespace {
 
 // ---------------------------------------------------------------- JSON
-
-void add_json_string(std::string* json, std::string_view text)
-{
-    *json += '"';
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            *json += '\\';
-            *json += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            *json += escaped;
-        } else {
-            *json += c;
-        }
-    }
-    *json += '"';
-}
 
 void add_json_field(std::string* json, const char* name, std::string_view text)
 {

@@ -38,6 +38,14 @@ void draw_grid_filled();
 void draw_grid_outlined();
 void draw_walls();
 
+// A stack a puzzle asks to build, drawn as outlines in the cells still empty: a colour a cell,
+// indexed as the grid (0: none). All 0 outside a puzzle, and nothing is drawn.
+extern int32_t target_outline[grid_width * grid_height];
+void draw_target_outline();
+// The outline of a stack given as its letters, a cell each, row by row from the top: '.' none,
+// a block's letter in its colour, '#' (any block) light grey, '+' (filled or empty) dark grey.
+void outline_target(const char* letters);
+
 // ---------------------------------------------------------------- font and text
 
 struct morvat_font {

@@ -2,7 +2,9 @@
 // everything as it is when the program starts.
 #include "draw/draw.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <iterator>
 
 int32_t drawing_messages = 1;
 std::FILE* drawing_output;
@@ -33,6 +35,7 @@ void reset_drawing_state()
     grid_offset_x = 0;
     border_size = 0;
     draw_grid = draw_grid_filled;
+    std::fill(std::begin(target_outline), std::end(target_outline), 0);
     draw_hud = draw_status_panel;
     font = main_font = morvat_font{};
     morvat_palette_length = 0;

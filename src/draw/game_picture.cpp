@@ -46,6 +46,7 @@ void draw_game_picture()
 {
     build_display_grid();
     draw_grid();
+    draw_target_outline();
     draw_the_rest();
 }
 
@@ -54,6 +55,7 @@ void draw_game_picture_showing(const int32_t* stack, const block& ghost)
     std::fill(display_grid, display_grid + grid_capacity, empty_color);
     std::copy(stack, stack + grid_width * grid_height, display_grid);
     draw_grid();
+    draw_target_outline();
     draw_ghost_block(ghost);
     draw_the_rest();
 }

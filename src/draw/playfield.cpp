@@ -70,6 +70,55 @@ void draw_grid_outlined()
     }
 }
 
+int32_t target_outline[grid_width * grid_height];
+
+namespace {
+
+int32_t outline_color(char letter)
+{
+    if (letter == '#') {
+        return 0xC0C0C0;
+    }
+    if (letter == '+') {
+        return 0x505050;
+    }
+    for (const block_type_info& type : block_types) {
+        if (type.id == letter) {
+            return type.color;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void outline_target(const char* letters)
+{
+    for (int32_t cell = 0; cell < grid_width * grid_height; cell++) {
+        target_outline[cell] = outline_color(letters[cell]);
+    }
+}
+
+// Two pixels thick, and inside the outlined style's own squares, so that a target's cell is
+// never taken for a locked one in either style.
+void draw_target_outline()
+{
+    for (int32_t y = 0; y < grid_height; y++) {
+        for (int32_t x = 0; x < grid_width; x++) {
+            const int32_t color = target_outline[x + y * grid_width];
+            if (color == 0 || display_grid[x + y * grid_width] != 0) {
+                continue;
+            }
+            set_draw_color(color);
+            for (int32_t inset = 3; inset <= 4; inset++) {
+                const SDL_Rect cell{grid_offset_x + x * block_size + inset, y * block_size + inset,
+                                    block_size - 2 * inset, block_size - 2 * inset};
+                SDL_RenderDrawRect(renderer, &cell);
+            }
+        }
+    }
+}
+
 void draw_walls()
 {
     SDL_SetRenderDrawColor(renderer, 128, 128, 128, 255);

@@ -14,9 +14,11 @@
 #include "controls/keys_for_page.h"
 #include "controls/keys_text.h"
 #include "platform/sound_device.h"
+#include "solve/puzzle_check.h"
 #include "studio/log_index.h"
 #include "view/viewer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <emscripten.h>
@@ -32,6 +34,8 @@ const char* for_page(std::string text)
     kept = std::move(text);
     return kept.c_str();
 }
+
+solve::puzzle_check editor_check; // the editor's worker's one check
 
 } // namespace
 
@@ -77,6 +81,28 @@ EMSCRIPTEN_KEEPALIVE void morvat_press_key(const char* name)
 EMSCRIPTEN_KEEPALIVE const char* morvat_game_status()
 {
     return page_game_status();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* morvat_puzzle_state()
+{
+    return for_page(puzzle_state_json());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* morvat_check_begin(const char* puzzle_text, const char* start_cells)
+{
+    return for_page(editor_check.begin(puzzle_text, start_cells));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* morvat_check_step(double ms)
+{
+    const auto slice =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double, std::milli>(ms));
+    return for_page(solve::check_report_json(editor_check.step(slice)));
+}
+
+EMSCRIPTEN_KEEPALIVE void morvat_check_stop()
+{
+    editor_check.stop();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* morvat_game_figures()

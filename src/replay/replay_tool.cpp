@@ -10,13 +10,17 @@
 // Every file it writes is written whole or not at all (common/output_file.h), and none may be
 // FILE itself.
 #include "replay/replay_tool.h"
+#include "replay/replay_options.h"
 #include "common/option_reader.h"
 #include "draw/draw.h"
 #include "game/game.h"
 #include "input/input.h"
 #include "common/output_file.h"
+#include "common/small_file.h"
 #include "solve/lock_costs.h"
 #include "solve/placements.h"
+#include "solve/puzzle.h"
+#include "solve/puzzle_rules.h"
 #include "sound/sound.h"
 #include "sound/wav_file.h"
 #include "studio/game_colours.h"
@@ -39,106 +43,91 @@
 
 namespace {
 
-constexpr int32_t default_picture_fps = 60;
-constexpr int32_t default_delay_ms = 500;
-constexpr int32_t shortest_delay_ms = 10;    // one hundredth of a second, the GIF's unit
-constexpr int32_t longest_delay_ms = 655350; // 65535 hundredths, the most a GIF holds
+// ---------------------------------------------------------------- a puzzle's result
 
-struct options {
-    const char* input = nullptr;
-    const char* output = nullptr;
-    bool stop_given = false;
-    long long stop_at = 0;       // -at: bytes to carry out
-    bool pieces = false;         // -pieces: a line per lock instead of the report
-    const char* png = nullptr;   // -png: the screen at the end
-    const char* gif = nullptr;   // -gif: the screen at the start, at every lock and at the end
-    const char* wav = nullptr;   // -wav: the sound of the replay, one command a frame
-    const char* video = nullptr; // -video: the replay's pictures and sound, one command a frame
-    long long every = 1;         // -every: a GIF frame after every this many locks, a video's every this many frames
-    int32_t delay_ms = default_delay_ms;
-    int32_t fps = default_picture_fps;
+// With -puzzle, FILE is a result to check: the puzzle's start, then commands that reach its goal
+// at FILE's last byte, as the game writes them. The verdict is the game's own (puzzle_watch).
+struct result_check {
+    std::optional<solve::puzzle> puzzle;
+    solve::puzzle_watch watch;
+    std::string refusal; // FILE is no such result: "Not solved: ..." for a log the game cannot write
 };
 
-constexpr tool_usage replay_usage = {
-    "morvat-replay",
-    "usage: morvat-replay [-longboi] [-tgirl] [-o OUT] [-at N] [-pieces] [-png OUT] [-gif OUT]\n"
-    "                     [-wav OUT] [-video OUT] [-every N] [-delay MS] [-fps=N] [-fullscreen] FILE\n"};
+result_check checked; // FILE against -puzzle's puzzle
 
-int usage(const std::string& problem)
+constexpr int result_not_solved_status = 4;
+
+// The puzzle read and its start tried on the rules, which are put back for the replay. Returns
+// 0, 1 when the file cannot be read, 2 when it is no puzzle.
+int read_result_puzzle(const replay_options& chosen)
 {
-    return usage_error(replay_usage, problem);
+    std::string text;
+    bool opened = false;
+    const int error = read_small_file(chosen.puzzle, solve::longest_puzzle_file, &text, &opened);
+    if (error == EFBIG) {
+        return replay_usage_error(std::string("PUZZLE \"") + chosen.puzzle + "\" is longer than " +
+                                  std::to_string(solve::longest_puzzle_file) + " bytes, which no puzzle needs");
+    }
+    if (error != 0) {
+        std::fprintf(stderr, "morvat-replay: cannot %s \"%s\": %s\n", opened ? "read" : "open", chosen.puzzle,
+                     std::strerror(error));
+        return 1;
+    }
+    std::string problem;
+    checked.puzzle = solve::read_puzzle(text, &problem);
+    if (checked.puzzle) {
+        problem = solve::start_puzzle_on_new_game(*checked.puzzle);
+        reset_game_state();
+        solve::use_puzzle_blocks(*checked.puzzle);
+        if (checked.puzzle->target) {
+            outline_target(solve::target_letters(*checked.puzzle->target).c_str()); // in the pictures
+        }
+    }
+    if (!problem.empty()) {
+        return replay_usage_error(std::string("PUZZLE \"") + chosen.puzzle + "\", " + problem);
+    }
+    return 0;
 }
 
-// One of the tool's own options, read into *chosen; false when `argument` is none of them.
-bool read_replay_option(option_reader* reader, const char* argument, options* chosen)
+// Whether FILE is found to be no result, or not to solve the puzzle: the rest of it is read no more.
+bool result_is_decided()
 {
-    long long delay_ms = 0;
-    if (std::strcmp(argument, "-o") == 0) {
-        chosen->output = option_value(reader, "a file name");
-    } else if (std::strcmp(argument, "-png") == 0) {
-        chosen->png = option_value(reader, "a file name");
-    } else if (std::strcmp(argument, "-gif") == 0) {
-        chosen->gif = option_value(reader, "a file name");
-    } else if (std::strcmp(argument, "-wav") == 0) {
-        chosen->wav = option_value(reader, "a file name");
-    } else if (std::strcmp(argument, "-video") == 0) {
-        chosen->video = option_value(reader, "a file name");
-        if (chosen->video != nullptr && *video_kind_of(chosen->video) == '\0') {
-            refuse_value(reader, "a name ending in .mkv, .mp4 or .webm", chosen->video);
-        }
-    } else if (std::strcmp(argument, "-at") == 0) {
-        chosen->stop_given = whole_number_value(reader, "a number of bytes", 0, no_upper_limit, &chosen->stop_at);
-    } else if (std::strcmp(argument, "-every") == 0) {
-        whole_number_value(reader, "a number of locks", 1, no_upper_limit, &chosen->every);
-    } else if (std::strcmp(argument, "-delay") == 0) {
-        if (whole_number_value(reader, "milliseconds", shortest_delay_ms, longest_delay_ms, &delay_ms)) {
-            chosen->delay_ms = static_cast<int32_t>(delay_ms);
-        }
-    } else if (std::strcmp(argument, "-pieces") == 0) {
-        chosen->pieces = true;
-    } else if (std::strcmp(argument, "-fullscreen") == 0) {
-        screen_width = fullscreen_screen_width;
-        screen_height = fullscreen_screen_height;
-    } else {
-        // -fps=N as the game reads it: what leaves the game's rate alone leaves the default.
-        return read_fps_argument(reader, fps_refusal::as_by_the_game, &chosen->fps);
+    return !checked.refusal.empty() || checked.watch.verdict().outcome == solve::puzzle_outcome::not_solved;
+}
+
+// Before byte `index` (0 from FILE's start) is carried out: false once FILE is found to be no
+// result, or is decided.
+bool result_takes_byte(unsigned char byte, int64_t index)
+{
+    const std::string& start = checked.puzzle->start;
+    if (result_is_decided()) {
+        return false;
+    }
+    if (checked.watch.verdict().outcome == solve::puzzle_outcome::solved) {
+        checked.refusal = "Not solved: the log goes on after the goal was reached (byte " + std::to_string(index + 1) +
+                          "): the game ends a puzzle there.";
+        return false;
+    }
+    if (index < static_cast<int64_t>(start.size()) && byte != static_cast<unsigned char>(start[index])) {
+        checked.refusal = "Not solved: the log does not begin with the puzzle's start (byte " +
+                          std::to_string(index + 1) + " differs).";
+        return false;
     }
     return true;
 }
 
-// Same block options as the game; returns 0 when the arguments are sound.
-int read_options(int argc, char** argv, options* chosen)
+// After byte `index` was carried out, the move log at `count_before` before it.
+void result_after_byte(int64_t index, int32_t count_before)
 {
-    option_reader reader{replay_usage, argc, argv};
-    while (const char* argument = next_argument(&reader)) {
-        if (apply_block_option(argument) == block_option::none && !read_replay_option(&reader, argument, chosen) &&
-            !refuse_unknown_option(&reader)) {
-            read_operand(&reader, "FILE", &chosen->input);
-        }
+    const int64_t start_length = static_cast<int64_t>(checked.puzzle->start.size());
+    if (move_count != count_before + 1) {
+        checked.refusal = "Not solved: byte " + std::to_string(index + 1) +
+                          " of the log does nothing, and the game writes no such byte.";
+    } else if (index + 1 == start_length) {
+        checked.watch.begin(*checked.puzzle);
+    } else if (index + 1 > start_length) {
+        checked.watch.after_command();
     }
-    require_operand(&reader, "FILE", chosen->input);
-    return reader.status;
-}
-
-// An output that is FILE itself (by identity, whatever the names) would replace the log being
-// read: refused before anything is written. (A terminal may well be both.)
-int refuse_output_that_is_the_input(const options& chosen)
-{
-    struct stat input {};
-    if (stat(chosen.input, &input) != 0 || !S_ISREG(input.st_mode)) {
-        return 0;
-    }
-    const std::pair<const char*, const char*> outputs[] = {{"-o", chosen.output},
-                                                           {"-png", chosen.png},
-                                                           {"-gif", chosen.gif},
-                                                           {"-wav", chosen.wav},
-                                                           {"-video", chosen.video}};
-    for (const auto& [option, path] : outputs) {
-        if (path != nullptr && same_file(path, chosen.input)) {
-            return refuse_output_onto_input(replay_usage, option, path, "FILE", chosen.input);
-        }
-    }
-    return 0;
 }
 
 // ---------------------------------------------------------------- pictures
@@ -223,7 +212,7 @@ int set_up_pictures(const char* program)
 std::vector<uint32_t> gif_picture;
 bool gif_picture_black = false;
 
-int add_gif_frame_at(const options& chosen, int64_t position)
+int add_gif_frame_at(const replay_options& chosen, int64_t position)
 {
     draw_position_picture(position, chosen.fps);
     exchange_offscreen_pixels(&gif_picture, gif_picture_black);
@@ -236,7 +225,7 @@ int add_gif_frame_at(const options& chosen, int64_t position)
     return 0;
 }
 
-int start_gif(const options& chosen)
+int start_gif(const replay_options& chosen)
 {
     start_progress();
     const std::string problem = open_gif_animation(&animation, chosen.gif, screen_width, screen_height,
@@ -248,7 +237,7 @@ int start_gif(const options& chosen)
 }
 
 // The last frame shows the end, unless the last lock was the last byte.
-int finish_gif(const options& chosen, int64_t position)
+int finish_gif(const replay_options& chosen, int64_t position)
 {
     if (last_gif_position != position && add_gif_frame_at(chosen, position) != 0) {
         return 1;
@@ -259,7 +248,7 @@ int finish_gif(const options& chosen, int64_t position)
     return problem.empty() ? 0 : fail(chosen.gif, problem);
 }
 
-int write_png_at(const options& chosen, int64_t position)
+int write_png_at(const replay_options& chosen, int64_t position)
 {
     draw_position_picture(position, chosen.fps);
     const std::string problem = write_offscreen_png(chosen.png);
@@ -276,13 +265,13 @@ int write_png_at(const options& chosen, int64_t position)
 wav_file wav;
 std::vector<int16_t> mixed; // the samples of one frame
 
-bool recording(const options& chosen)
+bool recording(const replay_options& chosen)
 {
     return chosen.wav != nullptr || chosen.video != nullptr;
 }
 
 // `count` samples mixed, to the WAV and the video.
-int hand_on_sound(const options& chosen, int32_t count)
+int hand_on_sound(const replay_options& chosen, int32_t count)
 {
     mixed.resize(static_cast<size_t>(count));
     mix_sound(mixed.data(), count);
@@ -301,21 +290,21 @@ int hand_on_sound(const options& chosen, int32_t count)
     return 0;
 }
 
-int mix_frame(const options& chosen, int64_t frame)
+int mix_frame(const replay_options& chosen, int64_t frame)
 {
     const int64_t start = frame_start_sample(frame, chosen.fps);
     return hand_on_sound(chosen, static_cast<int32_t>(frame_start_sample(frame + 1, chosen.fps) - start));
 }
 
 // The picture drawn last, once more (the end, held while the sound lasts).
-int add_video_picture_again(const options& chosen)
+int add_video_picture_again(const replay_options& chosen)
 {
     const std::string problem =
         add_video_frame(&video, static_cast<const uint32_t*>(offscreen_surface->pixels), offscreen_surface->pitch);
     return problem.empty() ? 0 : fail(chosen.video, problem);
 }
 
-int add_video_picture_at(const options& chosen, int64_t position)
+int add_video_picture_at(const replay_options& chosen, int64_t position)
 {
     draw_position_picture(position, chosen.fps);
     SDL_RenderFlush(renderer);
@@ -323,12 +312,12 @@ int add_video_picture_at(const options& chosen, int64_t position)
 }
 
 // A video's picture shows every `every` frames: a frame rate of fps / every.
-int32_t video_unit(const options& chosen)
+int32_t video_unit(const replay_options& chosen)
 {
     return static_cast<int32_t>(chosen.every);
 }
 
-int start_recording(const options& chosen)
+int start_recording(const replay_options& chosen)
 {
     make_sound_effects();
     stop_all_sound();
@@ -357,7 +346,7 @@ int start_recording(const options& chosen)
 
 // Byte `position - 1` was carried out from the rules `before`: its sound starts with frame
 // `position`.
-int record_command(const options& chosen, const sound_reading& before, int64_t position)
+int record_command(const replay_options& chosen, const sound_reading& before, int64_t position)
 {
     start_cues(cues_of_command(before, read_sound_reading()));
     if (chosen.video != nullptr) {
@@ -369,7 +358,7 @@ int record_command(const options& chosen, const sound_reading& before, int64_t p
     return mix_frame(chosen, position);
 }
 
-int finish_video(const options& chosen, int64_t position)
+int finish_video(const replay_options& chosen, int64_t position)
 {
     if (position % chosen.every != 0 && add_video_picture_at(chosen, position) != 0) {
         return 1;
@@ -386,7 +375,7 @@ int finish_video(const options& chosen, int64_t position)
 }
 
 // The last effect's tail, then the files in place.
-int finish_recording(const options& chosen, int64_t position)
+int finish_recording(const replay_options& chosen, int64_t position)
 {
     if (hand_on_sound(chosen, sound_samples_left()) != 0) {
         return 1;
@@ -422,7 +411,7 @@ void print_pieces_header()
 solve::lock_cost_watch lock_costs;
 
 // A block locked when the byte at `index` was carried out; `letter` is the block's.
-int note_lock(const options& chosen, int64_t index, int32_t letter, const solve::lock_cost& cost)
+int note_lock(const replay_options& chosen, int64_t index, int32_t letter, const solve::lock_cost& cost)
 {
     if (chosen.pieces) {
         std::printf("%lld\t%c\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", static_cast<long long>(index), static_cast<char>(letter),
@@ -440,7 +429,7 @@ int note_lock(const options& chosen, int64_t index, int32_t letter, const solve:
 }
 
 // A log longer than the move log can be is no game's: refused, however it is read.
-int refuse_longer_than_a_move_log(const options& chosen)
+int refuse_longer_than_a_move_log(const replay_options& chosen)
 {
     std::fprintf(stderr, "morvat-replay: \"%s\" is longer than a move log can be (%d bytes)\n", chosen.input,
                  move_log_limit);
@@ -456,12 +445,12 @@ int refuse_longer_than_a_move_log(const options& chosen)
 move_log_stream recorded_log;
 bool streaming = false; // -o is being written as the replay goes
 
-bool keeps_recorded_log(const options& chosen)
+bool keeps_recorded_log(const replay_options& chosen)
 {
     return chosen.output != nullptr && (chosen.png != nullptr || chosen.gif != nullptr);
 }
 
-void start_recorded_log(const options& chosen)
+void start_recorded_log(const replay_options& chosen)
 {
     streaming = chosen.output != nullptr && !keeps_recorded_log(chosen);
     if (streaming) {
@@ -470,7 +459,7 @@ void start_recorded_log(const options& chosen)
 }
 
 // After a chunk of FILE: what it recorded goes out, and the rules forget it.
-void keep_up_with_recorded_log(const options& chosen)
+void keep_up_with_recorded_log(const replay_options& chosen)
 {
     if (keeps_recorded_log(chosen)) {
         return;
@@ -482,9 +471,9 @@ void keep_up_with_recorded_log(const options& chosen)
 }
 
 // Carries out `count` bytes of a chunk that starts at *position.
-int carry_out_chunk(const options& chosen, const unsigned char* chunk, size_t count, int64_t* position)
+int carry_out_chunk(const replay_options& chosen, const unsigned char* chunk, size_t count, int64_t* position)
 {
-    if (!chosen.pieces && chosen.gif == nullptr && !recording(chosen)) {
+    if (!chosen.pieces && chosen.gif == nullptr && !recording(chosen) && !checked.puzzle) {
         carry_out_replayed_bytes(chunk, count); // nothing to note at a lock or hear: back to back
         *position += static_cast<int64_t>(count);
         return 0;
@@ -497,7 +486,14 @@ int carry_out_chunk(const options& chosen, const unsigned char* chunk, size_t co
         if (chosen.pieces) {
             lock_costs.before_byte();
         }
+        if (checked.puzzle && !result_takes_byte(chunk[i], *position)) {
+            return 0; // FILE is decided
+        }
+        const int32_t count_before = move_count;
         carry_out_replayed_byte(chunk[i]);
+        if (checked.puzzle) {
+            result_after_byte(*position, count_before);
+        }
         *position += 1;
         if (chosen.pieces) {
             lock_costs.after_byte(chunk[i], &cost);
@@ -513,7 +509,7 @@ int carry_out_chunk(const options& chosen, const unsigned char* chunk, size_t co
 }
 
 // Carries out the file's bytes, all of them or the first `limit`; *position counts them.
-int replay_file_contents(const options& chosen, FILE* file, long long limit, int64_t* position)
+int replay_file_contents(const replay_options& chosen, FILE* file, long long limit, int64_t* position)
 {
     static unsigned char chunk[1 << 20];
     size_t got = 0;
@@ -525,6 +521,9 @@ int replay_file_contents(const options& chosen, FILE* file, long long limit, int
         if (carry_out_chunk(chosen, chunk, count, position) != 0) {
             return 1;
         }
+        if (checked.puzzle && result_is_decided()) {
+            return 0; // FILE is decided: the rest of it is no part of the result
+        }
         keep_up_with_recorded_log(chosen);
     }
     if (std::ferror(file)) {
@@ -535,14 +534,14 @@ int replay_file_contents(const options& chosen, FILE* file, long long limit, int
 }
 
 // -at beyond the end of the file is a usage error.
-int refuse_stop_beyond(const options& chosen, long long length)
+int refuse_stop_beyond(const replay_options& chosen, long long length)
 {
     const std::string problem = "-at " + std::to_string(chosen.stop_at) + " is beyond the end of \"" + chosen.input +
                                 "\", which has " + std::to_string(length) + " bytes";
-    return usage(problem.c_str());
+    return replay_usage_error(problem.c_str());
 }
 
-FILE* open_log(const options& chosen, int* status)
+FILE* open_log(const replay_options& chosen, int* status)
 {
     FILE* file = std::fopen(chosen.input, "rb");
     if (file == nullptr) {
@@ -619,8 +618,30 @@ int finish_report()
     return 0;
 }
 
+// The verdict on stdout: 0 solved, 4 not.
+int report_result(int64_t position)
+{
+    std::string line = checked.refusal;
+    if (line.empty() && position < static_cast<int64_t>(checked.puzzle->start.size())) {
+        line = "Not solved: the log ends inside the puzzle's start.";
+    } else if (line.empty() && checked.watch.verdict().outcome == solve::puzzle_outcome::playing) {
+        const solve::puzzle_verdict& so_far = checked.watch.verdict();
+        line = "Not solved: the log ends before the goal, " + solve::par_counts_text(so_far.blocks, so_far.commands) +
+               " after the start.";
+    } else if (line.empty()) {
+        line = checked.watch.verdict().line;
+    }
+    std::printf("%s\n", line.c_str());
+    const int status = finish_report();
+    if (status != 0) {
+        return status;
+    }
+    const bool solved = checked.refusal.empty() && checked.watch.verdict().outcome == solve::puzzle_outcome::solved;
+    return solved ? 0 : result_not_solved_status;
+}
+
 // Replays the log with the pictures asked for; the end position goes to *position.
-int replay(const options& chosen, FILE* file, int64_t* position)
+int replay(const replay_options& chosen, FILE* file, int64_t* position)
 {
     int status = chosen.gif != nullptr ? start_gif(chosen) : 0;
     if (status == 0 && recording(chosen)) {
@@ -656,8 +677,8 @@ int replay(const options& chosen, FILE* file, int64_t* position)
 
 int check_replay_command_line(int argc, char** argv)
 {
-    options chosen;
-    if (const int status = read_options(argc, argv, &chosen)) {
+    replay_options chosen;
+    if (const int status = read_replay_options(argc, argv, &chosen)) {
         return status;
     }
     return refuse_output_that_is_the_input(chosen);
@@ -665,8 +686,8 @@ int check_replay_command_line(int argc, char** argv)
 
 int replay_main(int argc, char** argv)
 {
-    options chosen;
-    if (const int status = read_options(argc, argv, &chosen)) {
+    replay_options chosen;
+    if (const int status = read_replay_options(argc, argv, &chosen)) {
         return status;
     }
     if (const int status = refuse_output_that_is_the_input(chosen)) {
@@ -676,6 +697,11 @@ int replay_main(int argc, char** argv)
     rules_messages = 0;
     rules_output = stderr;
     drawing_output = stderr;
+    if (chosen.puzzle != nullptr) {
+        if (const int status = read_result_puzzle(chosen)) {
+            return status;
+        }
+    }
     int status = 0;
     FILE* file = open_log(chosen, &status);
     if (file == nullptr) {
@@ -687,6 +713,9 @@ int replay_main(int argc, char** argv)
         return 1;
     }
     spawn_block();
+    if (checked.puzzle && checked.puzzle->start.empty()) {
+        checked.watch.begin(*checked.puzzle); // the puzzle begins with the game
+    }
     if (chosen.pieces) {
         print_pieces_header();
         lock_costs.start();
@@ -703,11 +732,14 @@ int replay_main(int argc, char** argv)
         abandon_move_log_stream(&recorded_log); // an older OUT stays as it was
         return status;
     }
-    if (!chosen.pieces) {
-        print_state();
-    }
     if (chosen.output != nullptr && write_log(chosen.output) != 0) {
         return 1;
+    }
+    if (checked.puzzle) {
+        return report_result(position);
+    }
+    if (!chosen.pieces) {
+        print_state();
     }
     return finish_report();
 }

@@ -193,6 +193,7 @@ int cells_row_sum(const goal_facts& g, const position& p, int left)
         return sum;
     }
     case goal_kind::build_with_clears:
+    case goal_kind::clear_rows:
         return -1;
     }
     return -1; // every kind returned above
@@ -207,6 +208,7 @@ bool columns_known(const goal_facts& g)
     case goal_kind::build:
         return true;
     case goal_kind::build_with_clears:
+    case goal_kind::clear_rows:
         return false;
     }
     return false; // every kind returned above
@@ -269,6 +271,7 @@ MORVAT_COUNTS_CELLS int moves_aside(const goal_facts& g, const position& p, int 
         }
         break;
     case goal_kind::build_with_clears:
+    case goal_kind::clear_rows:
         break; // returned above
     }
     return std::max(0, total - std::min(kicking, left) * farthest_t + 3) / 4;
@@ -297,6 +300,7 @@ row_bits columns_to_fill(const goal_facts& g, const position& p, int left)
         }
         return needed;
     case goal_kind::build_with_clears:
+    case goal_kind::clear_rows:
         return 0;
     }
     return 0; // every kind returned above

@@ -59,9 +59,8 @@ std::string check_perfect_clear(const game_snapshot& start, const std::string& a
     return why;
 }
 
-std::string check_build(int32_t first_type, int32_t type_count, const std::string& answer, const target_stack& target)
+std::string difference_from_target(const target_stack& target)
 {
-    replay_from_new_game(first_type, type_count, answer);
     for (int32_t y = 0; y < grid_height; y++) {
         for (int32_t x = 0; x < grid_width; x++) {
             const char letter = letter_of_color(grid[x + y * grid_width]);
@@ -72,6 +71,15 @@ std::string check_build(int32_t first_type, int32_t type_count, const std::strin
                        std::string(1, letter) + ", the target has " + std::string(1, want);
             }
         }
+    }
+    return "";
+}
+
+std::string check_build(int32_t first_type, int32_t type_count, const std::string& answer, const target_stack& target)
+{
+    replay_from_new_game(first_type, type_count, answer);
+    if (std::string difference = difference_from_target(target); !difference.empty()) {
+        return difference;
     }
     if (move_count != static_cast<int32_t>(answer.size())) {
         return "a byte of the answer did not take effect";

@@ -73,6 +73,9 @@ goal_facts facts_of(const search_goal& goal)
     case goal_kind::build_with_clears:
         add_target_facts(&g);
         break;
+    case goal_kind::clear_rows:
+        g.rows_wanted = goal.rows;
+        break;
     }
     return g;
 }
@@ -96,6 +99,8 @@ bool cells_add_up(const goal_facts& g, int cells, int blocks)
         return total >= g.required && total <= g.required + g.optional;
     case goal_kind::build_with_clears:
         return rows_to_clear(g, total) >= 0;
+    case goal_kind::clear_rows:
+        return total >= g.rows_wanted * grid_width; // each row cleared takes 10 cells away
     }
     return false; // every kind returned above
 }
@@ -110,6 +115,8 @@ bool reached(const goal_facts& g, const position& p)
         return cells_as_the_target(g, p);
     case goal_kind::build_with_clears:
         return cells_as_the_target(g, p) && (!g.letters || letters_as_the_target(g, p));
+    case goal_kind::clear_rows:
+        return p.rows_cleared >= g.rows_wanted;
     }
     return false; // every kind returned above
 }
@@ -119,6 +126,7 @@ bool reached_at_the_start(const goal_facts& g, const position& from)
 {
     switch (g.kind) {
     case goal_kind::perfect_clear:
+    case goal_kind::clear_rows:
         return false;
     case goal_kind::build:
     case goal_kind::build_with_clears:
@@ -134,9 +142,25 @@ bool keeps_kinds(const goal_facts& g)
     switch (g.kind) {
     case goal_kind::perfect_clear:
     case goal_kind::build:
+    case goal_kind::clear_rows:
         return false;
     case goal_kind::build_with_clears:
         return g.letters;
+    }
+    return false; // every kind returned above
+}
+
+// Only a count of rows depends on how a position was reached: the same playfield may come with
+// more rows cleared after more blocks.
+bool counts_rows(const goal_facts& g)
+{
+    switch (g.kind) {
+    case goal_kind::perfect_clear:
+    case goal_kind::build:
+    case goal_kind::build_with_clears:
+        return false;
+    case goal_kind::clear_rows:
+        return true;
     }
     return false; // every kind returned above
 }

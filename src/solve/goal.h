@@ -16,11 +16,13 @@ enum class goal_kind {
     perfect_clear,     // the playfield empty right after a lock
     build,             // a target stack, no row cleared on the way
     build_with_clears, // a target stack, rows may be cleared on the way (the cells keep their letters)
+    clear_rows,        // at least `rows` rows cleared since the search's start, right after a lock
 };
 
 struct search_goal {
     goal_kind kind = goal_kind::perfect_clear;
     const target_stack* target = nullptr; // the stack to build, which must outlive the search; none for a clear
+    int rows = 0;                         // clear_rows: how many
 };
 
 // ---------------------------------------------------------------- what the pruning reads
@@ -35,6 +37,7 @@ struct goal_facts {
     int required = 0;                              // the target's cells that must be filled
     int optional = 0;                              // the cells that may be
     int rows_kept = 0;                             // rows from the target's first row to the floor
+    int rows_wanted = 0;                           // clear_rows: the rows to clear
 };
 
 goal_facts facts_of(const search_goal& goal);
@@ -50,5 +53,7 @@ bool reached(const goal_facts& g, const position& p);
 bool reached_at_the_start(const goal_facts& g, const position& from);
 // Whether the search must keep the block type of every cell (position::kinds).
 bool keeps_kinds(const goal_facts& g);
+// Whether the rows cleared since the start (position::rows_cleared) tell positions apart.
+bool counts_rows(const goal_facts& g);
 
 } // namespace solve

@@ -14,7 +14,7 @@ uint64_t piece_bits(const piece& p)
            static_cast<uint64_t>(p.y + 4) << 9;
 }
 
-void key_of(const position& p, bool with_kinds, uint64_t* key)
+void key_of(const position& p, bool with_kinds, bool with_rows, uint64_t* key)
 {
     for (int w = 0; w < core_key_words; w++) {
         key[w] = 0;
@@ -27,6 +27,9 @@ void key_of(const position& p, bool with_kinds, uint64_t* key)
                static_cast<uint64_t>(p.hold_used) << 5 | static_cast<uint64_t>(p.compacting) << 6)
               << 50;
     key[2] |= (static_cast<uint64_t>(p.block_type) | static_cast<uint64_t>(p.type_count) << 3) << 50;
+    if (with_rows) {
+        key[3] |= static_cast<uint64_t>(p.rows_cleared) << 50;
+    }
     if (with_kinds) {
         for (int plane = 0; plane < 3; plane++) {
             for (int w = 0; w < core_key_words; w++) {
@@ -99,7 +102,7 @@ const std::vector<placed>& placement_cache::placements_of(const field& f, const 
     position at;
     at.f = f;
     at.active = start;
-    key_of(at, false, key);
+    key_of(at, false, false, key);
     uint64_t hash = 0;
     for (const uint64_t word : key) {
         hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;

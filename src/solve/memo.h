@@ -19,7 +19,8 @@ constexpr int core_key_words = 4;
 constexpr int kinds_key_words = 12;
 constexpr int most_key_words = core_key_words + kinds_key_words;
 
-void key_of(const position& p, bool with_kinds, uint64_t* key);
+// For goals that count rows (counts_rows) the rows cleared since the start are in the key too.
+void key_of(const position& p, bool with_kinds, bool with_rows, uint64_t* key);
 // A piece in 14 bits: x from -4 and y from -4 as the placement search has them.
 uint64_t piece_bits(const piece& p);
 

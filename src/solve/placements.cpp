@@ -156,17 +156,23 @@ field field_of_grid()
     return f;
 }
 
+int type_of_color(int32_t color)
+{
+    for (int type = 0; type < block_type_total; type++) {
+        if (color != empty_color && block_types[type].color == color) {
+            return type;
+        }
+    }
+    return -1;
+}
+
 char letter_of_color(int32_t color)
 {
     if (color == empty_color) {
         return '.';
     }
-    for (const block_type_info& type : block_types) {
-        if (type.color == color) {
-            return static_cast<char>(type.id);
-        }
-    }
-    return '?';
+    const int type = type_of_color(color);
+    return type >= 0 ? static_cast<char>(block_types[type].id) : '?';
 }
 
 std::string picture_of_playfield()

@@ -49,6 +49,7 @@ field field_of_grid(); // the rules' playfield as it stands
 // locked there, or '.' (morvat-replay prints its rows so, and build reads its targets so).
 std::string picture_of_playfield();
 char letter_of_color(int32_t color); // '.' for an empty cell, '?' for no block's colour
+int type_of_color(int32_t color);    // the block type of a cell's colour, -1 for none
 
 // ---------------------------------------------------------------- blocks
 

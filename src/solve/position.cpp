@@ -1,6 +1,8 @@
 // A position between commands: the rules' state that the search carries from turn to turn.
 #include "solve/position.h"
 
+#include <algorithm>
+
 namespace solve {
 
 namespace {
@@ -38,6 +40,14 @@ position position_of_rules()
         p.held = held_piece(piece_of_block(hold_block));
     }
     p.compacting = lines_cleared_last > 0;
+    for (int y = 0; y < grid_height; y++) {
+        for (int x = 0; x < grid_width; x++) {
+            const int kind = type_of_color(grid[x + y * grid_width]) + 1;
+            for (int plane = 0; plane < 3; plane++) {
+                p.kinds[plane].rows[y] |= static_cast<row_bits>((kind >> plane & 1) << x);
+            }
+        }
+    }
     return p;
 }
 
@@ -78,6 +88,7 @@ position after_holds(const position& p, int holds)
 int after_lock(position* p, const cells& c)
 {
     const int cleared = lock_cells(&p->f, c, &p->compacting);
+    p->rows_cleared = static_cast<int8_t>(std::min(most_rows_counted, p->rows_cleared + cleared));
     p->block_type = next_type(p->block_type, p->type_count);
     p->active = spawned_piece(p->block_type);
     return cleared;

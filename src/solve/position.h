@@ -18,11 +18,14 @@ struct position {
     piece held;              // the held block's type and turns, at its spawn place where it comes back
     bool compacting = false; // lines_cleared_last > 0: every lock compacts the rows
     field kinds[3];          // for stacks built with row clears: the block type + 1 of each cell, in bits
+    int8_t rows_cleared = 0; // rows cleared since the search's start, up to most_rows_counted
 
     bool operator==(const position&) const = default;
 };
 
-position position_of_rules();                                   // the rules as they stand
+constexpr int most_rows_counted = 127; // rows_cleared stops there
+
+position position_of_rules();                                   // the rules as they stand, kinds included
 position start_of_game(int32_t block_type, int32_t type_count); // a new game, first block spawned
 
 position after_hold(const position& p);

@@ -117,6 +117,12 @@ bool can_clear_all(const position& p, int left, bool hold)
     return std::abs(odd_minus_even_cells(p.f)) <= most;
 }
 
+// Rows to clear: the rows still wanted.
+int rows_still_to_clear(const goal_facts& g, const position& p)
+{
+    return std::max(0, g.rows_wanted - p.rows_cleared);
+}
+
 } // namespace
 
 int first_filled_row(const field& f)
@@ -153,6 +159,11 @@ int lowest_top_row(const goal_facts& g, const position& p, int left)
             return 0;
         }
         return std::max(0, grid_height - g.rows_kept - std::max(0, rows_to_clear(g, p.f.cell_count() + 4 * left)));
+    case goal_kind::clear_rows:
+        if (!stacked_from_the_floor(p.f)) {
+            return 0;
+        }
+        return std::max(0, grid_height - (p.f.cell_count() + 4 * left - 9 * rows_still_to_clear(g, p)));
     }
     return 0; // every kind returned above
 }
@@ -162,6 +173,7 @@ bool placement_allowed(const goal_facts& g, const field& f, int type, const cell
     switch (g.kind) {
     case goal_kind::perfect_clear:
     case goal_kind::build_with_clears:
+    case goal_kind::clear_rows:
         return true;
     case goal_kind::build:
         break;
@@ -186,6 +198,10 @@ bool worth_going_on(const goal_facts& g, const position& p, int left, bool hold)
         return room_for_whole_blocks(g, p);
     case goal_kind::build_with_clears:
         return rows_can_clear(g, p, left);
+    case goal_kind::clear_rows:
+        return p.f.cell_count() + 4 * left >= rows_still_to_clear(g, p) * grid_width &&
+               (!stacked_from_the_floor(p.f) ||
+                p.f.filled_row_count() <= p.f.cell_count() + 4 * left - 9 * rows_still_to_clear(g, p));
     }
     return false; // every kind returned above
 }

@@ -54,6 +54,7 @@ struct search_run::state {
     clock_type::time_point started = clock_type::now();
     std::unique_ptr<memo_table> memo; // none when several answers are wanted: see docs/solver.md
     bool with_kinds = false;
+    bool with_rows = false; // the rows cleared tell positions apart (counts_rows)
 
     std::mutex answers_lock;
     std::vector<found_answer> answers;     // the best ones so far, fewest bytes first
@@ -140,7 +141,7 @@ bool search_run::state::worker::push(const position& p, int left, int bytes, int
     }
     if (s_->memo) {
         uint64_t key[most_key_words];
-        key_of(p, s_->with_kinds, key);
+        key_of(p, s_->with_kinds, s_->with_rows, key);
         if (s_->memo->seen_at_no_more(key, left, bytes)) {
             return false;
         }
@@ -331,7 +332,8 @@ bool search_run::state::should_stop(clock_type::time_point slice_end, bool first
     }
     if (!halted) {
         const bool stopped = settings.stop != nullptr && settings.stop->load();
-        const bool out_of_time = settings.time_limit && now - started >= *settings.time_limit;
+        const bool out_of_time = (settings.time_limit && now - started >= *settings.time_limit) ||
+                                 (settings.placement_limit > 0 && placements >= settings.placement_limit);
         bool first = false;
         if ((stopped || out_of_time) && halted.compare_exchange_strong(first, true)) {
             halted_as = stopped ? search_outcome::stopped : search_outcome::out_of_time;
@@ -379,6 +381,7 @@ search_run::search_run(const position& from, const search_goal& goal, const sear
     s.settings = settings;
     s.settings.threads = std::max(1, settings.threads);
     s.with_kinds = keeps_kinds(s.aim);
+    s.with_rows = counts_rows(s.aim);
     if (settings.answers <= 1 && settings.memo_bytes > 0) {
         s.memo =
             std::make_unique<memo_table>(settings.memo_bytes, core_key_words + (s.with_kinds ? kinds_key_words : 0));

@@ -45,6 +45,9 @@ struct search_settings {
     int max_blocks = 10;
     std::optional<std::chrono::steady_clock::duration> time_limit; // on the clock on the wall
     const std::atomic<bool>* stop = nullptr; // when it turns true the search stops as out of time does
+    // Placements after which the search stops as out of time does (0: none): a budget that, on
+    // one thread, gives the same outcome on any machine at any load.
+    int64_t placement_limit = 0;
     // Called now and then while the search runs (about 4 times a second), on the first thread.
     std::function<void(int blocks, int64_t placements)> progress;
     // Called when an answer with fewer bytes than any before comes (from the thread that found it).

@@ -6,13 +6,16 @@
 //   morvat-solve [options] pc FILE
 //   morvat-solve [options] build TARGET
 #include "solve/solve_tool.h"
+#include "solve/solve_options.h"
 #include "game/game.h"
 #include "input/input.h"
 #include "common/output_file.h"
+#include "common/small_file.h"
 #include "common/option_reader.h"
 #include "common/signals.h"
 #include "common/viewer_link.h"
 #include "solve/check.h"
+#include "solve/puzzle_rules.h"
 #include "solve/search.h"
 
 #include <algorithm>
@@ -36,212 +39,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int most_blocks = 30;            // -max-blocks K goes up to this
-constexpr int most_answers = 1000;         // -all N goes up to this
-constexpr int most_threads = 64;           // -threads N goes up to this
-constexpr double longest_time_limit = 1e9; // seconds, about 31 years: the clock's durations hold it
-constexpr size_t longest_target = 4096;    // bytes: morvat-replay's report is about 300
-
-struct options {
-    const char* command = nullptr; // "pc" or "build"
-    const char* input = nullptr;   // FILE or TARGET
-    const char* output = nullptr;  // -o
-    bool at_given = false;
-    long long at = 0;
-    int max_blocks = 10;
-    double time_limit = 0; // seconds on the clock on the wall; 0 for none
-    int answers = 1;       // -all N
-    int threads = 0;       // 0: as many as the machine has cores
-    bool no_hold = false;
-    bool no_up = false;
-    bool clears = false;
-    bool link = false;
-    std::string link_base; // -link-base: where view.html is
-    int32_t first_type = 0;
-    int32_t type_count = block_type_total;
-};
-
-constexpr tool_usage solve_usage = {
-    "morvat-solve",
-    "usage: morvat-solve [-longboi] [-tgirl] [-at N] [-max-blocks K] [-time-limit S] [-all N] [-no-hold] [-no-up]\n"
-    "                    [-threads N] [-link] [-link-base URL] [-o OUT] pc FILE\n"
-    "       morvat-solve [-longboi] [-tgirl] [-max-blocks K] [-time-limit S] [-all N] [-no-hold] [-no-up] [-clears]\n"
-    "                    [-threads N] [-link] [-link-base URL] [-o OUT] build TARGET\n"};
-
-constexpr const char* help_text =
-    "Finds the move log with the fewest blocks, then the fewest bytes, that clears the playfield\n"
-    "(pc: from the end of FILE, or from its first N bytes) or builds the stack TARGET (20 rows of\n"
-    "10: . empty, # any block, + filled or empty, I T Z J O L S that block). The answer goes to\n"
-    "stdout, a summary to stderr.\n"
-    "  -longboi, -tgirl   the block options the log was played with\n"
-    "  -at N              pc: search from the first N bytes of FILE\n"
-    "  -max-blocks K      lock at most K blocks, 1 to 30 (default 10)\n"
-    "  -time-limit S      stop after S seconds on the clock on the wall (above 0, at most 1000000000)\n"
-    "  -all N             print up to N answers with the fewest blocks, fewest bytes first (1 to 1000)\n"
-    "  -no-hold, -no-up   answers without C, without W\n"
-    "  -clears            build: rows may be cleared on the way\n"
-    "  -threads N         search on N threads (default: one a core)\n"
-    "  -link              print each answer as a link to the viewer page, view.html#log=...&at=N\n"
-    "  -link-base URL     the same, with view.html at URL\n"
-    "  -o OUT             write the whole log to OUT: FILE's first bytes, then the answer\n"
-    "Exit status: 0 answered, 1 a file failed, 2 usage, 3 no answer exists, 4 out of time or stopped.\n";
-
-int usage(const std::string& problem)
-{
-    return usage_error(solve_usage, problem);
-}
-
-bool read_seconds(const char* text, double* value)
-{
-    char* end = nullptr;
-    errno = 0;
-    *value = std::strtod(text, &end);
-    return errno == 0 && end != text && *end == '\0' && *value > 0 && *value <= longest_time_limit;
-}
-
-// A whole number from 1 to `high` as the option's value, into *count.
-void read_count(option_reader* reader, const char* what, long long high, int* count)
-{
-    long long number = 0;
-    if (whole_number_value(reader, what, 1, high, &number)) {
-        *count = static_cast<int>(number);
-    }
-}
-
-// A link to the viewer page is text in an address: no space, no '#', no quote.
-bool sound_link_base(const std::string& base)
-{
-    return !base.empty() && base.find_first_of(" \t\r\n#\"'<>") == std::string::npos;
-}
-
-// -link-base URL: an address for -link's links.
-void read_link_base(option_reader* reader, options* chosen)
-{
-    constexpr const char* what = "an address without spaces, '#' or quotes";
-    const char* value = option_value(reader, what);
-    if (value == nullptr) {
-        return;
-    }
-    if (!sound_link_base(value)) {
-        refuse_value(reader, what, value);
-        return;
-    }
-    chosen->link_base = value;
-    chosen->link = true;
-}
-
-void read_time_limit(option_reader* reader, double* time_limit)
-{
-    constexpr const char* what = "a number of seconds above 0 and at most 1000000000";
-    const char* value = option_value(reader, what);
-    if (value != nullptr && !read_seconds(value, time_limit)) {
-        refuse_value(reader, what, value);
-    }
-}
-
-// The options that take a value; false when `name` is none of them.
-bool read_valued_option(option_reader* reader, const std::string& name, options* chosen)
-{
-    if (name == "-o") {
-        chosen->output = option_value(reader, "a file name");
-    } else if (name == "-at") {
-        chosen->at_given = whole_number_value(reader, "a number of bytes", 0, no_upper_limit, &chosen->at);
-    } else if (name == "-max-blocks") {
-        read_count(reader, "a number of blocks", most_blocks, &chosen->max_blocks);
-    } else if (name == "-all") {
-        read_count(reader, "a number of answers", most_answers, &chosen->answers);
-    } else if (name == "-threads") {
-        read_count(reader, "a number of threads", most_threads, &chosen->threads);
-    } else if (name == "-link-base") {
-        read_link_base(reader, chosen);
-    } else if (name == "-time-limit") {
-        read_time_limit(reader, &chosen->time_limit);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// The options without a value; false when `argument` is none of them.
-bool read_flag(const std::string& argument, options* chosen)
-{
-    bool* flag = argument == "-no-hold"  ? &chosen->no_hold
-                 : argument == "-no-up"  ? &chosen->no_up
-                 : argument == "-clears" ? &chosen->clears
-                 : argument == "-link"   ? &chosen->link
-                                         : nullptr;
-    if (flag != nullptr) {
-        *flag = true;
-    }
-    return flag != nullptr;
-}
-
-bool is_pc(const options& chosen)
-{
-    return std::strcmp(chosen.command, "pc") == 0;
-}
-
-// What the command reads: pc a FILE, build a TARGET.
-const char* operand_of(const options& chosen)
-{
-    return is_pc(chosen) ? "FILE" : "TARGET";
-}
-
-// The command comes first, then its FILE or TARGET.
-void read_solve_operand(option_reader* reader, const char* argument, options* chosen)
-{
-    if (chosen->command != nullptr) {
-        read_operand(reader, operand_of(*chosen), &chosen->input);
-    } else if (std::strcmp(argument, "pc") != 0 && std::strcmp(argument, "build") != 0) {
-        refuse_argument(reader, std::string("unknown command \"") + argument + "\": it is pc or build");
-    } else {
-        chosen->command = argument;
-    }
-}
-
-int check_combination(options* chosen)
-{
-    if (chosen->at_given && !is_pc(*chosen)) {
-        return usage("-at is for pc: build starts from a new game");
-    }
-    if (chosen->clears && is_pc(*chosen)) {
-        return usage("-clears is for build: a perfect clear clears rows anyway");
-    }
-    // An output that is the input would lose the input: refused before anything is written.
-    if (chosen->output != nullptr && same_file(chosen->output, chosen->input)) {
-        return refuse_output_onto_input(solve_usage, "-o", chosen->output, operand_of(*chosen), chosen->input);
-    }
-    chosen->first_type = block_type;
-    chosen->type_count = block_type_count;
-    return 0;
-}
-
-bool asks_for_help(const char* argument)
-{
-    return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0;
-}
-
-// Returns 0 and fills *chosen; -1 after -h (the help printed: exit 0); else the usage error.
-int read_options(int argc, char** argv, options* chosen)
-{
-    option_reader reader{solve_usage, argc, argv};
-    while (const char* argument = next_argument(&reader)) {
-        if (asks_for_help(argument)) {
-            std::printf("%s\n%s", solve_usage.lines, help_text);
-            return -1;
-        }
-        if (apply_block_option(argument) == block_option::none && !read_flag(argument, chosen) &&
-            !read_valued_option(&reader, argument, chosen) && !refuse_unknown_option(&reader)) {
-            read_solve_operand(&reader, argument, chosen);
-        }
-    }
-    require_operand(&reader, "command", chosen->command);
-    if (chosen->command != nullptr) {
-        require_operand(&reader, operand_of(*chosen), chosen->input);
-    }
-    return reader.status != 0 ? reader.status : check_combination(chosen);
-}
 
 // ---------------------------------------------------------------- files
 
@@ -270,7 +67,7 @@ std::string options_file_of(const std::string& log)
 }
 
 // A warning when FILE's .options names other block options than the search uses.
-void warn_of_other_block_options(const options& chosen)
+void warn_of_other_block_options(const solve_options& chosen)
 {
     const std::string path = options_file_of(chosen.input);
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -318,7 +115,7 @@ bool is_command_byte(unsigned char byte)
 // Carries out FILE's bytes (its first N with -at) from a new game as they are read, copying them
 // to OUT when it is open: the log is never held whole, and a log longer than the rules' move log
 // can hold is refused.
-int read_log(const options& chosen, output_file* out, log_read* read)
+int read_log(const solve_options& chosen, output_file* out, log_read* read)
 {
     FILE* file = std::fopen(chosen.input, "rb");
     if (file == nullptr) {
@@ -363,34 +160,32 @@ int read_log(const options& chosen, output_file* out, log_read* read)
         return cannot("read", chosen.input, too_long);
     }
     if (chosen.at_given && chosen.at > read->bytes) {
-        return usage("-at " + std::to_string(chosen.at) + " is beyond the end of \"" + chosen.input + "\", which has " +
-                     std::to_string(read->bytes) + " bytes");
+        return solve_usage_error("-at " + std::to_string(chosen.at) + " is beyond the end of \"" + chosen.input +
+                                 "\", which has " + std::to_string(read->bytes) + " bytes");
     }
     read->rules_there = take_game_snapshot();
     return 0;
 }
 
-// TARGET, whole: a stack picture is a few hundred bytes, and more than a few KB is refused.
+// A small file whole, at most `longest` bytes: a stack picture is a few hundred bytes, a puzzle a
+// few hundred more. A longer one is a usage error, as `refusal` words it.
+int read_whole_small_file(const char* path, size_t longest, const std::string& refusal, std::string* text)
+{
+    bool opened = false;
+    const int error = read_small_file(path, longest, text, &opened);
+    if (error == EFBIG) {
+        return solve_usage_error(refusal);
+    }
+    return error != 0 ? cannot(opened ? "read" : "open", path, std::strerror(error)) : 0;
+}
+
+// TARGET, whole.
 int read_target_file(const char* path, std::string* text)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return cannot("open", path, std::strerror(errno));
-    }
-    text->resize(longest_target + 1);
-    const size_t got = std::fread(text->data(), 1, text->size(), file);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        return cannot("read", path, std::strerror(error));
-    }
-    if (got > longest_target) {
-        return usage(std::string("TARGET \"") + path + "\" is longer than " + std::to_string(longest_target) +
-                     " bytes: a stack is 20 rows of 10 characters");
-    }
-    text->resize(got);
-    return 0;
+    return read_whole_small_file(path, longest_target,
+                                 std::string("TARGET \"") + path + "\" is longer than " +
+                                     std::to_string(longest_target) + " bytes: a stack is 20 rows of 10 characters",
+                                 text);
 }
 
 // ---------------------------------------------------------------- stopping
@@ -467,7 +262,7 @@ std::string blocks_text(int blocks)
     return count_text(blocks, "block");
 }
 
-solve::search_settings settings_of(const options& chosen)
+solve::search_settings settings_of(const solve_options& chosen)
 {
     solve::search_settings settings;
     settings.max_blocks = chosen.max_blocks;
@@ -496,28 +291,46 @@ solve::search_settings settings_of(const options& chosen)
     return settings;
 }
 
-solve::goal_kind goal_kind_of(const options& chosen)
+// One run: the options, what was read, the output file and the times.
+struct job {
+    solve_options chosen;
+    log_read read;                             // pc: FILE's bytes carried out; par: the puzzle's start
+    std::optional<solve::target_stack> target; // build
+    std::optional<solve::puzzle> puzzle;       // par
+    output_file out;                           // -o, opened before the search
+    double wall_seconds = 0;
+    double cpu_seconds = 0;
+    int threads = 1;
+};
+
+solve::search_goal goal_of_job(const job& j)
 {
-    if (is_pc(chosen)) {
-        return solve::goal_kind::perfect_clear;
+    if (j.puzzle) {
+        return solve::puzzle_search_goal(*j.puzzle);
     }
-    return chosen.clears ? solve::goal_kind::build_with_clears : solve::goal_kind::build;
+    if (is_pc(j.chosen)) {
+        return {solve::goal_kind::perfect_clear};
+    }
+    return {j.chosen.clears ? solve::goal_kind::build_with_clears : solve::goal_kind::build, &*j.target};
 }
 
-const char* goal_of(const options& chosen)
+std::string goal_of(const job& j)
 {
-    switch (goal_kind_of(chosen)) {
+    const solve::search_goal goal = goal_of_job(j);
+    switch (goal.kind) {
     case solve::goal_kind::perfect_clear:
         return "perfect clear";
     case solve::goal_kind::build:
         return "log that builds the target without clearing a row";
     case solve::goal_kind::build_with_clears:
         return "log that builds the target";
+    case solve::goal_kind::clear_rows:
+        return "log that clears " + count_text(goal.rows, "row");
     }
     return ""; // every kind returned above
 }
 
-std::string link_to(const options& chosen, const std::string& prefix, const std::string& answer)
+std::string link_to(const solve_options& chosen, const std::string& prefix, const std::string& answer)
 {
     std::string page = "view.html";
     if (!chosen.link_base.empty()) {
@@ -530,7 +343,7 @@ std::string link_to(const options& chosen, const std::string& prefix, const std:
 }
 
 // The answers on stdout, one a line: their bytes, or links to the viewer.
-int print_answers(const options& chosen, const solve::search_answer& answer, const log_read& read)
+int print_answers(const solve_options& chosen, const solve::search_answer& answer, const log_read& read)
 {
     const bool linkable = read.prefix.size() == static_cast<size_t>(read.bytes) &&
                           read.prefix.size() + answer.answers.front().size() <= longest_link_log;
@@ -550,7 +363,7 @@ int print_answers(const options& chosen, const solve::search_answer& answer, con
 }
 
 // OUT gets the whole log: what read_log copied there, then the best answer.
-int write_output(const options& chosen, output_file* out, const std::string& answer)
+int write_output(const solve_options& chosen, output_file* out, const std::string& answer)
 {
     if (out->stream == nullptr) {
         return 0;
@@ -566,34 +379,29 @@ int write_output(const options& chosen, output_file* out, const std::string& ans
     return 0;
 }
 
-// One run: the options, what was read, the output file and the times.
-struct job {
-    options chosen;
-    log_read read;                             // pc: FILE's bytes carried out
-    std::optional<solve::target_stack> target; // build
-    output_file out;                           // -o, opened before the search
-    double wall_seconds = 0;
-    double cpu_seconds = 0;
-    int threads = 1;
-};
-
-// Every answer is carried out by the rules before it is printed.
-std::string check_answer(const job& j, const std::string& bytes)
+// Every answer is carried out by the rules before it is printed: a puzzle's as the game watches
+// it played.
+std::string check_answer(const job& j, const std::string& bytes, int blocks)
 {
-    switch (goal_kind_of(j.chosen)) {
+    if (j.puzzle) {
+        return solve::check_puzzle_answer(*j.puzzle, j.read.rules_there, bytes, blocks);
+    }
+    switch (goal_of_job(j).kind) {
     case solve::goal_kind::perfect_clear:
         return solve::check_perfect_clear(j.read.rules_there, bytes, j.chosen.max_blocks);
     case solve::goal_kind::build:
     case solve::goal_kind::build_with_clears:
         return solve::check_build(j.chosen.first_type, j.chosen.type_count, bytes, *j.target);
+    case solve::goal_kind::clear_rows:
+        return "rows to clear come only with a puzzle";
     }
-    return "";
+    return ""; // every kind returned above
 }
 
 std::string check_answers(const job& j, const solve::search_answer& answer)
 {
     for (const std::string& bytes : answer.answers) {
-        if (std::string problem = check_answer(j, bytes); !problem.empty()) {
+        if (std::string problem = check_answer(j, bytes, answer.blocks); !problem.empty()) {
             return problem;
         }
     }
@@ -634,7 +442,7 @@ void print_stopped(const job& j, const solve::search_answer& answer)
 {
     const bool stopped = answer.outcome == solve::search_outcome::stopped;
     std::fprintf(stderr, "morvat-solve: %s after %.2f s: no %s with up to %s; stopped while searching %s (%s)\n",
-                 stopped ? "stopped" : "out of time", j.wall_seconds, goal_of(j.chosen),
+                 stopped ? "stopped" : "out of time", j.wall_seconds, goal_of(j).c_str(),
                  blocks_text(answer.deepest_done).c_str(), blocks_text(answer.working_on).c_str(),
                  count_text(answer.placements, "placement").c_str());
     if (!answer.answers.empty()) {
@@ -644,12 +452,22 @@ void print_stopped(const job& j, const solve::search_answer& answer)
     }
 }
 
+// A puzzle's par, proven by a search to its end, or its best known after a search that stopped:
+// into the puzzle, and on stderr as the puzzle's line says it.
+void note_par(solve::puzzle* puzzle, const solve::search_answer& answer, bool complete)
+{
+    puzzle->par = {complete ? solve::par_kind::proven : solve::par_kind::best_known, answer.blocks,
+                   static_cast<int>(answer.answers.front().size())};
+    std::fprintf(stderr, "%s: %s\n", complete ? "par" : "best",
+                 solve::par_counts_text(puzzle->par.blocks, puzzle->par.commands).c_str());
+}
+
 // The summary on stderr, the answers on stdout, OUT, and the exit status.
 int report(job* j, const solve::search_answer& answer)
 {
     if (answer.outcome == solve::search_outcome::none) {
         abandon_output_file(&j->out);
-        std::fprintf(stderr, "morvat-solve: no %s within %s (searched to the end: %s, %s)\n", goal_of(j->chosen),
+        std::fprintf(stderr, "morvat-solve: no %s within %s (searched to the end: %s, %s)\n", goal_of(*j).c_str(),
                      blocks_text(j->chosen.max_blocks).c_str(), count_text(answer.placements, "placement").c_str(),
                      time_text(*j).c_str());
         return 3;
@@ -670,9 +488,13 @@ int report(job* j, const solve::search_answer& answer)
         std::fprintf(stderr, "morvat-solve: the answer found does not replay: %s\n", problem.c_str());
         return 1;
     }
+    if (j->puzzle) {
+        note_par(&*j->puzzle, answer, complete);
+    }
     // The answer is printed whatever happens to OUT.
     const int printed = print_answers(j->chosen, answer, j->read);
-    const int written = write_output(j->chosen, &j->out, answer.answers.front());
+    const int written = j->puzzle ? write_output(j->chosen, &j->out, solve::puzzle_text(*j->puzzle))
+                                  : write_output(j->chosen, &j->out, answer.answers.front());
     if (printed != 0 || written != 0) {
         return 1;
     }
@@ -698,7 +520,7 @@ bool take_best_so_far(const job& j, const solve::search_run& run)
 {
     try {
         const solve::search_answer so_far = run.answer();
-        if (so_far.answers.empty() || !check_answer(j, so_far.answers.front()).empty()) {
+        if (so_far.answers.empty() || !check_answer(j, so_far.answers.front(), so_far.blocks).empty()) {
             return false;
         }
         best_so_far = so_far.answers.front();
@@ -745,6 +567,10 @@ std::optional<solve::search_answer> search(job* j, const solve::position& from, 
     best_bytes_found.store(INT32_MAX);
     best_bytes_taken = INT32_MAX;
     solve::search_settings settings = settings_of(j->chosen);
+    if (j->puzzle) {
+        solve::apply_puzzle_limits(*j->puzzle, &settings);
+        j->chosen.max_blocks = settings.max_blocks; // for the words: the puzzle's when it has one
+    }
     j->threads = settings.threads;
     if (const int error = try_threads(settings.threads)) {
         std::fprintf(stderr, "morvat-solve: cannot start %s: %s (-threads N asks for fewer)\n",
@@ -768,7 +594,7 @@ std::optional<solve::search_answer> search(job* j, const solve::position& from, 
     const char* wanting = nullptr;
     std::set_terminate(end_for_want_of_memory_or_threads);
     try {
-        const solve::search_goal goal{goal_kind_of(j->chosen), j->target ? &*j->target : nullptr};
+        const solve::search_goal goal = goal_of_job(*j);
         run = std::make_unique<solve::search_run>(from, goal, settings);
         run->run();
         answer = run->answer();
@@ -834,7 +660,7 @@ int solve_build(job* j)
     std::string problem;
     j->target = solve::read_target(text, &problem);
     if (!j->target) {
-        return usage(std::string("TARGET \"") + j->chosen.input + "\", " + problem);
+        return solve_usage_error(std::string("TARGET \"") + j->chosen.input + "\", " + problem);
     }
     if (const int status = open_output(j)) {
         return status;
@@ -843,17 +669,51 @@ int solve_build(job* j)
     return search_and_report(j, solve::start_of_game(j->chosen.first_type, j->chosen.type_count));
 }
 
+// par: the puzzle read whole, its start carried out from a new game of its blocks, then its goal
+// searched within its limits.
+int solve_par(job* j)
+{
+    std::string text;
+    const std::string refusal = std::string("puzzle \"") + j->chosen.input + "\" is longer than " +
+                                std::to_string(solve::longest_puzzle_file) + " bytes, which no puzzle needs";
+    if (const int status = read_whole_small_file(j->chosen.input, solve::longest_puzzle_file, refusal, &text)) {
+        return status;
+    }
+    std::string problem;
+    j->puzzle = solve::read_puzzle(text, &problem);
+    if (!j->puzzle) {
+        return solve_usage_error(std::string("puzzle \"") + j->chosen.input + "\", " + problem);
+    }
+    j->chosen.first_type = j->puzzle->first_type;
+    j->chosen.type_count = j->puzzle->type_count;
+    problem = solve::start_puzzle_on_new_game(*j->puzzle);
+    if (!problem.empty()) {
+        return solve_usage_error(std::string("puzzle \"") + j->chosen.input + "\": " + problem);
+    }
+    j->read.rules_there = take_game_snapshot();
+    j->read.prefix = j->puzzle->start;
+    j->read.bytes = static_cast<long long>(j->puzzle->start.size());
+    const solve::position from = solve::position_of_rules();
+    if (const int status = open_output(j)) {
+        return status;
+    }
+    return search_and_report(j, from);
+}
+
 } // namespace
 
 int solve_main(int argc, char** argv)
 {
     job j;
-    const int status = read_options(argc, argv, &j.chosen);
+    const int status = read_solve_options(argc, argv, &j.chosen);
     if (status != 0) {
         return status < 0 ? 0 : status;
     }
     stop_searching_on_signals();
     try {
+        if (is_par(j.chosen)) {
+            return solve_par(&j);
+        }
         return is_pc(j.chosen) ? solve_perfect_clear(&j) : solve_build(&j);
     } catch (const std::bad_alloc&) {
         // Reading FILE, checking or printing an answer: what the search found is told already.

@@ -16,6 +16,15 @@ int type_of_letter(char letter)
     return -1;
 }
 
+std::string target_letters(const target_stack& target)
+{
+    std::string letters;
+    for (const auto& row : target.letters) {
+        letters.append(row.begin(), row.end());
+    }
+    return letters;
+}
+
 namespace {
 
 // A line of morvat-replay's report before its rows: a lower-case name, a space and a value.
@@ -56,8 +65,9 @@ std::string on_line(size_t number, const std::string& what)
 
 } // namespace
 
-std::optional<target_stack> read_target(const std::string& text, std::string* problem)
+std::optional<target_stack> read_target(const std::string& text, std::string* problem, size_t first_line)
 {
+    const size_t offset = first_line - 1;
     std::vector<std::string> lines = lines_of(text);
     while (!lines.empty() && lines.back().empty()) {
         lines.pop_back();
@@ -71,17 +81,17 @@ std::optional<target_stack> read_target(const std::string& text, std::string* pr
         const std::string& row = lines[i];
         const int y = static_cast<int>(i - first);
         if (y >= grid_height) {
-            *problem = on_line(i + 1, "more than 20 rows");
+            *problem = on_line(offset + i + 1, "more than 20 rows");
             return std::nullopt;
         }
         if (row.size() != static_cast<size_t>(grid_width)) {
-            *problem = on_line(i + 1, std::to_string(row.size()) + " characters, a row has 10");
+            *problem = on_line(offset + i + 1, std::to_string(row.size()) + " characters, a row has 10");
             return std::nullopt;
         }
         for (int x = 0; x < grid_width; x++) {
             const char c = row[x];
             if (c != '.' && c != '#' && c != '+' && type_of_letter(c) < 0) {
-                *problem = on_line(i + 1, "\"" + std::string(1, c) + "\" is none of . # + I T Z J O L S");
+                *problem = on_line(offset + i + 1, "\"" + std::string(1, c) + "\" is none of . # + I T Z J O L S");
                 return std::nullopt;
             }
             target.letters[y][x] = c;
@@ -93,12 +103,12 @@ std::optional<target_stack> read_target(const std::string& text, std::string* pr
             }
         }
         if (target.cells.rows[y] == full_row) {
-            *problem = on_line(i + 1, "a full row, which the game clears at once");
+            *problem = on_line(offset + i + 1, "a full row, which the game clears at once");
             return std::nullopt;
         }
     }
     if (lines.size() - first != static_cast<size_t>(grid_height)) {
-        *problem = on_line(lines.size() + 1, "missing, a stack has 20 rows");
+        *problem = on_line(offset + lines.size() + 1, "missing, a stack has 20 rows");
         return std::nullopt;
     }
     return target;

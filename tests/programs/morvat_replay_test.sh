@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # morvat-replay's options on the recorded games of tests/data, without an X server:
 #   morvat_replay_test.sh MORVAT_REPLAY GROUP
-# GROUP is one of: pieces, at, usage, stderr, png, gif, wav, video, files (each a ctest test of its
-# own).
+# GROUP is one of: pieces, at, usage, stderr, png, gif, wav, video, files, puzzle (each a ctest test
+# of its own).
 set -uo pipefail
 replay=$(readlink -f "$1")
 group=$2
@@ -580,6 +580,72 @@ check_links_and_long_names() {
   [ "$(names_in "$linked")" = "first logs $long out.log " ] || fail "left beside the outputs: $(names_in "$linked")"
 }
 
+# -puzzle: a whole log checked as a result of a puzzle, as anyone checks a claimed one. Two long
+# bars lie on the floor at the puzzle's start (columns 0 to 7); two more upright at the right
+# clear the bottom row, which is the goal.
+check_puzzle() {
+  cd "$work" || return
+  local bars start
+  bars="AAA$(printf 'S%.0s' $(seq 19))D$(printf 'S%.0s' $(seq 19))"
+  start=$(printf '%s' "$bars" | base64 -w0 | tr '+/' '-_' | tr -d '=')
+  printf 'morvat-quob puzzle 1\nblocks: longboi\nstart: %s\ngoal: clear 1\nmax-blocks: 3\npar: 2 blocks, 43 commands\n' \
+    "$start" >puzzle.txt
+  local answer
+  answer="XDDDD$(printf 'S%.0s' $(seq 17))XDDD$(printf 'S%.0s' $(seq 17))"
+  local -a cases=(
+    # log after the start | status | the line
+    "$answer|0|Solved in 2 blocks and 43 commands (par 2 blocks, 43 commands)."
+    "[$answer|0|Solved in 2 blocks and 44 commands (par 2 blocks, 43 commands)."
+    "${answer%S}|4|Not solved: the log ends before the goal, 1 block, 42 commands after the start."
+    "${answer}S|4|Not solved: the log goes on after the goal was reached (byte 86): the game ends a puzzle there."
+    "${answer/XDDDD/XDDDDD}|4|Not solved: byte 48 of the log does nothing, and the game writes no such byte."
+    "C$answer|0|Solved in 2 blocks and 44 commands (par 2 blocks, 43 commands)."
+    "|4|Not solved: the log ends before the goal, 0 blocks, 0 commands after the start."
+  )
+  local c log want_status want_line
+  for c in "${cases[@]}"; do
+    IFS='|' read -r log want_status want_line <<<"$c"
+    printf '%s%s' "$bars" "$log" >result.log
+    run -puzzle puzzle.txt result.log
+    expect_status "$want_status" "-puzzle, log $log"
+    [ "$out" = "$want_line" ] || fail "-puzzle, log $log: stdout \"$out\", expected \"$want_line\""
+  done
+  # Tampered: another start, a start cut short, the hold a puzzle forbids, more blocks than it allows.
+  printf 'S%s%s' "${bars#A}" "$answer" >result.log
+  run -puzzle puzzle.txt result.log
+  expect_status 4 "-puzzle, another start"
+  [ "$out" = "Not solved: the log does not begin with the puzzle's start (byte 1 differs)." ] || fail "another start: $out"
+  printf '%s' "${bars:0:30}" >result.log
+  run -puzzle puzzle.txt result.log
+  [ "$status" -eq 4 ] && [ "$out" = "Not solved: the log ends inside the puzzle's start." ] || fail "a cut start: $status $out"
+  sed 's/^max-blocks: 3$/hold: no/' puzzle.txt >no_hold.txt
+  printf '%sC%s' "$bars" "$answer" >result.log
+  run -puzzle no_hold.txt result.log
+  [ "$status" -eq 4 ] && [ "$out" = "Not solved: hold was used, and this puzzle is played without hold." ] ||
+    fail "hold: no: $status $out"
+  sed 's/^max-blocks: 3$/max-blocks: 1/' puzzle.txt >one_block.txt
+  printf '%s%s' "$bars" "$answer" >result.log
+  run -puzzle one_block.txt result.log
+  [ "$status" -eq 4 ] && [[ "$out" == "Not solved: 1 block locked, the most this puzzle allows"* ]] ||
+    fail "max-blocks: 1: $status $out"
+  # What is no result to check: a puzzle that is none, or missing; options the puzzle decides.
+  printf 'morvat-quob puzzle 1\nblocks: longboi\ngoal: clear one\n' >bad.txt
+  run -puzzle bad.txt result.log
+  expect_status 2 "-puzzle bad.txt"
+  [[ "$err" == *'PUZZLE "bad.txt", line 3: "clear one" is none of perfect-clear, build, clear N'* ]] || fail "bad.txt: $err"
+  run -puzzle missing.txt result.log
+  expect_status 1 "-puzzle missing.txt"
+  [[ "$err" == *'cannot open "missing.txt"'* ]] || fail "missing.txt: $err"
+  run -longboi -puzzle puzzle.txt result.log
+  expect_status 2 "-longboi -puzzle"
+  run -at 5 -puzzle puzzle.txt result.log
+  expect_status 2 "-at -puzzle"
+  run -puzzle puzzle.txt -o puzzle.txt result.log
+  expect_status 2 "-o onto the puzzle"
+  [[ "$err" == *'is the same file as PUZZLE "puzzle.txt"'* ]] || fail "-o onto the puzzle: $err"
+  grep -q '^par: 2 blocks, 43 commands$' puzzle.txt || fail "a refused -o changed the puzzle"
+}
+
 check_files() {
   check_links_and_long_names
   check_same_file
@@ -600,6 +666,7 @@ gif) check_gif ;;
 wav) check_wav ;;
 video) check_video ;;
 files) check_files ;;
+puzzle) check_puzzle ;;
 *)
   echo "unknown group $group"
   exit 2

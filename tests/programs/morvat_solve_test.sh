@@ -332,5 +332,67 @@ fi
 expect 0 "placements searched" -longboi -link-base https://example.org/morvat pc bars.log
 [[ "$out" == "https://example.org/morvat/view.html#log="*"&blocks=longboi&at=42" ]] || fail "-link-base: $out"
 
+# ---------------------------------------------------------------- par: a puzzle's
+# A puzzle of long bars: the two bars of bars.log lie at its start; the goal is a row cleared.
+puzzle_with() { # LINES... after the first
+  printf 'morvat-quob puzzle 1\n'
+  printf '%s\n' "$@"
+}
+bars_start="start: $(base64 -w0 bars.log | tr '+/' '-_' | tr -d '=')"
+puzzle_with "blocks: longboi" "$bars_start" "goal: clear 1" >row.txt
+puzzle_with "blocks: longboi" "$bars_start" "goal: clear 1" "speed: fast" >unknown_line.txt
+puzzle_with "blocks: longboi" "start: cQ" "goal: clear 1" >no_start.txt
+{ puzzle_with "blocks: longboi" "goal: perfect-clear"; head -c 70000 /dev/zero | tr '\0' '#'; } >long_puzzle.txt
+expect 2 "-longboi and -tgirl are for pc and build: a puzzle names its blocks" -longboi par row.txt
+expect 2 "-at is for pc: a puzzle begins where its start ends" -at 0 par row.txt
+expect 2 '-no-hold is for pc and build: a puzzle says "hold: no"' -no-hold par row.txt
+expect 2 '-no-up is for pc and build: a puzzle says "up: no"' -no-up par row.txt
+expect 2 '-clears is for build: a puzzle says "clears: yes"' -clears par row.txt
+expect 2 'puzzle "unknown_line.txt", line 5: unknown line "speed: fast"' par unknown_line.txt
+expect 2 'puzzle "no_start.txt": byte 1 of the start does nothing with the puzzle'"'"'s blocks (longboi)' par no_start.txt
+expect 2 'puzzle "long_puzzle.txt" is longer than 65536 bytes' par long_puzzle.txt
+expect 1 'cannot open "missing.txt"' par missing.txt
+expect 2 'unknown command "solve": it is pc, build or par' solve empty.log
+
+# The par proven: the answer after the start on stdout, "par: ..." on stderr, and with -o the
+# puzzle written back onto itself with its par line; the start and the answer are a result that
+# morvat-replay -puzzle accepts.
+cp row.txt row_before.txt
+expect 0 "par: 2 blocks, 43 commands" -o row.txt par row.txt
+[[ "$out" =~ ^[WASDXZC]+S$ ]] || fail "par: answer \"$out\""
+[ "$(cat row.txt)" = "$(cat row_before.txt; echo 'par: 2 blocks, 43 commands')" ] || fail "par -o wrote $(cat row.txt)"
+{ cat bars.log; printf '%s' "$out"; } >row_result.log
+[ "$("$replay" -puzzle row.txt row_result.log)" = "Solved in 2 blocks and 43 commands (par 2 blocks, 43 commands)." ] ||
+  fail "par: the answer is not a result of the puzzle"
+# The puzzle's limits hold: within its max-blocks there may be none (FILE stays as it was), and
+# without hold or W the answer has none.
+puzzle_with "blocks: longboi" "$bars_start" "goal: clear 1" "max-blocks: 1" >one_block.txt
+cp one_block.txt one_block_before.txt
+expect 3 "no log that clears 1 row within 1 block" -o one_block.txt par one_block.txt
+cmp -s one_block.txt one_block_before.txt || fail "par with no answer changed FILE"
+puzzle_with "blocks: tgirl" "goal: perfect-clear" "hold: no" "up: no" "max-blocks: 10" >t_clear.txt
+expect 0 "par: 10 blocks, 200 commands" -o t_par.txt par t_clear.txt # 199 with them
+[[ "$out" != *C* && "$out" != *W* ]] || fail "par without hold and W: $out"
+grep -qx "par: 10 blocks, 200 commands" t_par.txt || fail "par -o OUT: $(cat t_par.txt)"
+# A search stopped before its end says so and writes best: (the fewest blocks are proven, not
+# the commands): the default cycle's perfect clear from the start of a game.
+puzzle_with "blocks: default" "goal: perfect-clear" >slow.txt
+rm -f "$work/err"
+env --default-signal=INT "$solve" -o slow_best.txt par slow.txt >"$work/out" 2>"$work/err" &
+pid=$!
+if wait_for_state 120 grep -q "found 10 blocks" "$work/err"; then
+  kill -s INT "$pid"
+else
+  fail "par: no answer was told within 120 s"
+  kill "$pid"
+fi
+wait "$pid"
+status=$?
+err=$(cat "$work/err")
+[ "$status" -eq 4 ] || fail "par stopped: status $status ($err)"
+best=$(grep -o '^best: 10 blocks, [0-9]* commands$' <<<"$err")
+[ -n "$best" ] && grep -qx "$best" slow_best.txt || fail "par stopped: stderr $err, OUT $(cat slow_best.txt 2>/dev/null)"
+grep -q '^par:' slow_best.txt && fail "par stopped wrote a par"
+
 [ "$failures" -eq 0 ] && echo "all checks passed"
 exit "$failures"

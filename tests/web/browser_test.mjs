@@ -13,6 +13,7 @@ import { Browser } from "./cdp.mjs";
 import { FirefoxBrowser, WebKitBrowser } from "./webdriver.mjs";
 import { readPng, differences } from "./png.mjs";
 import { serveSite } from "./serve.mjs";
+import { registerPuzzleTests } from "./puzzle_test.mjs";
 import { coachTests } from "./coach_test.mjs";
 import { execFileSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from "node:fs";
@@ -1341,6 +1342,11 @@ test("axe-core finds no violation on the game (title, playing, ended) nor on the
     await browser.close();
   }
 });
+
+// ------------------------------------------------------------ puzzles (puzzle_test.mjs)
+
+registerPuzzleTests({ test, check, startGame, linkedBytes, axeViolations, expectNoErrors, tapCommands, replayBin,
+                      dataDir, siteDir, scratch });
 
 // ------------------------------------------------------------ the coach (coach_test.mjs)
 

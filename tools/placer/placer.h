@@ -7,7 +7,8 @@
 //   weighted sum, the weights being each placer's own, measured on the solver's compact
 //   playfield (solve/placements.h);
 // - trying every turn and sideways shift of the block through the game's own rules, from one
-//   snapshot, dropping it until it locks.
+//   snapshot, dropping it until it locks;
+// - a seeded source of choices.
 #pragma once
 
 #include "game/game.h"
@@ -19,6 +20,24 @@
 #include <string>
 
 namespace placer {
+
+// ---------------------------------------------------------------- seeded choices
+
+// The same seed gives the same choices everywhere: the generators' files are made again byte for
+// byte.
+struct random_source {
+    uint64_t state;
+    uint32_t next()
+    {
+        // xorshift64*
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return static_cast<uint32_t>((state * 2685821657736338717ULL) >> 32);
+    }
+    bool chance(uint32_t percent) { return next() % 100 < percent; }
+    uint32_t below(uint32_t n) { return next() % n; }
+};
 
 // ---------------------------------------------------------------- rating a landing
 

@@ -6,6 +6,7 @@
 #include "input/input.h"
 #include "solve/bounds.h"
 #include "solve/check.h"
+#include "solve/puzzle_rules.h"
 #include "solve/prunes.h"
 #include "solve/search.h"
 #include "solve_test_support.h"
@@ -44,8 +45,16 @@ struct brute_answer {
     std::map<int, std::multiset<int>> all; // [blocks]: the bytes of every answer
 };
 
+using goal_test = bool (*)(const position& p, int rows);
+
+bool playfield_empty(const position& p, int)
+{
+    return p.f.empty();
+}
+
+// `reached` says whether the goal is reached right after a lock (for a goal of rows, how many).
 void brute_force(const position& p, int depth, int left, int bytes, brute_answer* best, bool hold_allowed = true,
-                 move_set moves = move_set::every)
+                 move_set moves = move_set::every, goal_test reached = playfield_empty, int rows = 0)
 {
     for (const bool hold : {false, true}) {
         if (hold && (!hold_allowed || after_hold(p).active == p.active)) {
@@ -57,7 +66,7 @@ void brute_force(const position& p, int depth, int left, int bytes, brute_answer
             position next = from;
             after_lock(&next, pl.locked);
             const int spent = bytes + hold + pl.commands;
-            if (next.f.empty()) {
+            if (reached(next, rows)) {
                 best->all[depth + 1].insert(spent);
                 const bool better =
                     best->blocks == 0 || depth + 1 < best->blocks || (depth + 1 == best->blocks && spent < best->bytes);
@@ -66,7 +75,7 @@ void brute_force(const position& p, int depth, int left, int bytes, brute_answer
                     best->bytes = spent;
                 }
             } else if (left > 1) {
-                brute_force(next, depth + 1, left - 1, spent, best, hold_allowed, moves);
+                brute_force(next, depth + 1, left - 1, spent, best, hold_allowed, moves, reached, rows);
             }
         }
     }
@@ -237,6 +246,67 @@ TEST(PerfectClear, SeveralAnswersAndTheConstraintsAgreeWithTheBruteForce)
         compared++;
     }
     EXPECT_GT(compared, 5);
+}
+
+// ---------------------------------------------------------------- rows to clear
+
+bool rows_reached(const position& p, int rows)
+{
+    return p.rows_cleared >= rows;
+}
+
+// A puzzle of rows to clear from where the rules stand, its limits as given.
+puzzle rows_puzzle(int rows, bool hold, move_set moves)
+{
+    puzzle p;
+    p.goal = goal_kind::clear_rows;
+    p.rows = rows;
+    p.hold = hold;
+    p.up = moves == move_set::every;
+    return p;
+}
+
+// Rows to clear, as a puzzle's par is searched (its goal and limits), against the brute force:
+// stacks near a clear (where the rows the stack may still lose keep every block low) and random
+// stacks with holes, 1 to 3 rows, with and without hold and W. Every answer solves the puzzle
+// as the game watches it.
+TEST(ClearRows, AgreesWithTheBruteForceOnSmallCases)
+{
+    std::vector<small_case> cases = small_cases(3031, 40);
+    std::mt19937 random(3032);
+    for (int i = 0; i < 12; i++) {
+        small_case c{start_of_game(static_cast<int>(random() % block_type_total), block_type_total), block_type_total};
+        solve_test::start_rules(c.from.active.type, c.count);
+        solve_test::random_stack(random, 4);
+        c.from.f = field_of_grid();
+        cases.push_back(c);
+    }
+    int found = 0, proved_none = 0, round = 0;
+    for (const small_case& c : cases) {
+        SCOPED_TRACE("round " + std::to_string(round++));
+        const int rows = 1 + round % 3;
+        const bool hold = round % 4 != 0;
+        const move_set moves = round % 5 == 0 ? move_set::no_up : move_set::every;
+        brute_answer expected;
+        brute_force(c.from, 0, 2, 0, &expected, hold, moves, rows_reached, rows);
+        const puzzle p = rows_puzzle(rows, hold, moves);
+        search_settings settings = with_blocks(2);
+        apply_puzzle_limits(p, &settings);
+        const search_answer got = find_answer(c.from, puzzle_search_goal(p), settings);
+        ASSERT_EQ(got.outcome, expected.blocks > 0 ? search_outcome::found : search_outcome::none);
+        if (got.outcome != search_outcome::found) {
+            proved_none++;
+            continue;
+        }
+        found++;
+        ASSERT_EQ(got.blocks, expected.blocks);
+        ASSERT_EQ(static_cast<int>(got.answers.front().size()), expected.bytes) << got.answers.front();
+        solve_test::start_rules(c.from.active.type, c.count);
+        solve_test::set_field(c.from.f);
+        EXPECT_EQ(check_puzzle_answer(p, take_game_snapshot(), got.answers.front(), got.blocks), "");
+    }
+    EXPECT_GT(found, 10);
+    EXPECT_GT(proved_none, 5);
 }
 
 // ---------------------------------------------------------------- the bounds
@@ -620,6 +690,82 @@ TEST(Build, FindsStacksMadeByRandomPlacements)
         EXPECT_LE(got.blocks, blocks);
         EXPECT_EQ(check_build(first_type, count, got.answers.front(), *target), "") << text << got.answers.front();
     }
+}
+
+// Every sequence of up to `left` turns that clears no row, nothing pruned: the fewest blocks, then
+// bytes, that make exactly the cells `cells`.
+void brute_force_build(const position& p, int depth, int left, int bytes, const field& cells, brute_answer* best)
+{
+    for (const bool hold : {false, true}) {
+        if (hold && after_hold(p).active == p.active) {
+            continue;
+        }
+        const position from = hold ? after_hold(p) : p;
+        placement_generator generator;
+        for (const placement& pl : generator.generate(from.f, from.active)) {
+            position next = from;
+            if (after_lock(&next, pl.locked) > 0) {
+                continue;
+            }
+            const int spent = bytes + hold + pl.commands;
+            if (next.f == cells) {
+                if (best->blocks == 0 || depth + 1 < best->blocks ||
+                    (depth + 1 == best->blocks && spent < best->bytes)) {
+                    best->blocks = depth + 1;
+                    best->bytes = spent;
+                }
+            } else if (left > 1) {
+                brute_force_build(next, depth + 1, left - 1, spent, cells, best);
+            }
+        }
+    }
+}
+
+// A puzzle's build from a stack that is there at its start: random blocks, then one or two more
+// made the target (# for any block). The search from the start's end against the brute force,
+// and its answer as the game watches it.
+TEST(Build, FromAStackThereAlreadyAgreesWithTheBruteForce)
+{
+    std::mt19937 random(4242);
+    int found = 0;
+    for (int round = 0; round < 16; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int32_t count = round % 4 == 3 ? 1 : block_type_total;
+        const int32_t first_type = count == 1 ? 1 : 0;
+        random_stack_from_start(random, 2 + round % 3, first_type, count);
+        const game_snapshot at_start = take_game_snapshot();
+        const position start = position_of_rules();
+        const int more = 1 + round % 2;
+        for (int i = 0; i < more; i++) {
+            placement_generator generator;
+            std::vector<placement> quiet;
+            const field f = field_of_grid();
+            for (const placement& p : generator.generate(f, piece_of_block(main_block))) {
+                field after = f;
+                bool compacting = false;
+                if (lock_cells(&after, p.locked, &compacting) == 0) {
+                    quiet.push_back(p);
+                }
+            }
+            solve_test::carry_out(generator.commands_to(quiet[random() % quiet.size()]));
+        }
+        std::string problem;
+        puzzle p;
+        p.goal = goal_kind::build;
+        p.target = read_target(target_text_of_rules(random, 1), &problem);
+        ASSERT_TRUE(p.target) << problem;
+        brute_answer expected;
+        brute_force_build(start, 0, 2, 0, p.target->cells, &expected);
+        search_settings settings = with_blocks(2);
+        apply_puzzle_limits(p, &settings);
+        const search_answer got = find_answer(start, puzzle_search_goal(p), settings);
+        ASSERT_EQ(got.outcome, search_outcome::found);
+        ASSERT_EQ(got.blocks, expected.blocks);
+        ASSERT_EQ(static_cast<int>(got.answers.front().size()), expected.bytes) << got.answers.front();
+        EXPECT_EQ(check_puzzle_answer(p, at_start, got.answers.front(), got.blocks), "");
+        found++;
+    }
+    EXPECT_EQ(found, 16);
 }
 
 std::string target_with_bottom(const std::vector<std::string>& bottom_rows)
