@@ -31,6 +31,8 @@ export default [
   {
     files: ["web/**/*.js"],
     languageOptions: { sourceType: "script", globals: { ...globals.browser, ...pageModules } },
+    // Each page module is a global its own file defines for the others (pageModules).
+    rules: { "no-unused-vars": ["error", { args: "after-used", caughtErrors: "none", varsIgnorePattern: "^Morvat" }] },
   },
   {
     files: ["web/check-worker.js"],

@@ -34,9 +34,11 @@ if (rounds > 0) {
     await page.waitFor("morvatState.offlineReady && navigator.serviceWorker.controller", 60000, "the site kept");
     const memory = await page.eval("Module.HEAP8.buffer.byteLength");
     const twice = [...server.served].filter(([, count]) => count > 1).map(([path]) => path);
-    console.log(`first visit: ${server.sent.bytes} bytes sent in ${[...server.served.values()].reduce((a, b) => a + b, 0)} ` +
-                `answers for ${server.served.size} files${twice.length ? `, twice: ${twice.join(" ")}` : ", each once"}; ` +
-                `the program's memory at start ${memory / 1048576} MiB`);
+    console.log(
+      `first visit: ${server.sent.bytes} bytes sent in ${[...server.served.values()].reduce((a, b) => a + b, 0)} ` +
+        `answers for ${server.served.size} files${twice.length ? `, twice: ${twice.join(" ")}` : ", each once"}; ` +
+        `the program's memory at start ${memory / 1048576} MiB`,
+    );
   } finally {
     await browser.close();
   }
@@ -65,8 +67,14 @@ for (let round = 0; round < rounds; round++) {
     await page.key("Enter");
     await page.waitFor("morvatState.replayDone", 60000, "the quick replay");
     const quickMs = (await page.eval("performance.now()")) - enter;
-    results.push({ firstFrameMs, median: quantile(work, 0.5), p95: quantile(work, 0.95), frames: work.length,
-                   perSecond: (log.length / replayMs) * 1000, quickMs });
+    results.push({
+      firstFrameMs,
+      median: quantile(work, 0.5),
+      p95: quantile(work, 0.95),
+      frames: work.length,
+      perSecond: (log.length / replayMs) * 1000,
+      quickMs,
+    });
   } finally {
     await browser.close();
   }
@@ -78,8 +86,10 @@ const range = (key, digits) => {
 if (rounds > 0) {
   console.log(`rounds: ${rounds}, log: ${log.length} commands`);
   console.log(`navigation to first frame: ${range("firstFrameMs", 0)} ms`);
-  console.log(`frame callback work, median: ${range("median", 2)} ms; p95: ${range("p95", 2)} ms ` +
-              `(over ${results.map((r) => r.frames).join(", ")} frames)`);
+  console.log(
+    `frame callback work, median: ${range("median", 2)} ms; p95: ${range("p95", 2)} ms ` +
+      `(over ${results.map((r) => r.frames).join(", ")} frames)`,
+  );
   console.log(`replay at the desktop's rate (replay=watch): ${range("perSecond", 1)} commands per second`);
   console.log(`quick replay (the default): Enter to the player's keys in ${range("quickMs", 0)} ms`);
 }
@@ -93,9 +103,18 @@ async function runLighthouse(page, preset) {
   try {
     const output = join(folder, "report.json");
     // Lighthouse's launcher gives the browser a fresh profile of its own.
-    await promisify(execFile)(lighthouse, [`${server.address}/${page}`, "--quiet", "--output=json", `--output-path=${output}`,
-                              `--chrome-flags=${chromiumFlags.join(" ")}`, ...(preset === "desktop" ? ["--preset=desktop"] : [])],
-                              { env: { ...process.env, CHROME_PATH: "/usr/bin/chromium" }, maxBuffer: 1 << 26 });
+    await promisify(execFile)(
+      lighthouse,
+      [
+        `${server.address}/${page}`,
+        "--quiet",
+        "--output=json",
+        `--output-path=${output}`,
+        `--chrome-flags=${chromiumFlags.join(" ")}`,
+        ...(preset === "desktop" ? ["--preset=desktop"] : []),
+      ],
+      { env: { ...process.env, CHROME_PATH: "/usr/bin/chromium" }, maxBuffer: 1 << 26 },
+    );
     return JSON.parse(readFileSync(output, "utf8"));
   } finally {
     rmSync(folder, { recursive: true, force: true });
@@ -106,15 +125,18 @@ const score = (report, category) => Math.round(report.categories[category].score
 const audit = (report, id) => report.audits[id];
 
 function printReport(page, preset, report) {
-  const failed = (category) => report.categories[category].auditRefs
-    .filter((ref) => ref.weight > 0 && report.audits[ref.id].score !== null && report.audits[ref.id].score < 1)
-    .map((ref) => ref.id);
-  console.log(`${page} ${preset}: performance ${score(report, "performance")}, accessibility ` +
-              `${score(report, "accessibility")}, best practices ${score(report, "best-practices")}, SEO ` +
-              `${score(report, "seo")}; FCP ${audit(report, "first-contentful-paint").displayValue}, LCP ` +
-              `${audit(report, "largest-contentful-paint").displayValue}, TBT ` +
-              `${audit(report, "total-blocking-time").displayValue}, CLS ` +
-              `${audit(report, "cumulative-layout-shift").displayValue}, TTI ${audit(report, "interactive").displayValue}`);
+  const failed = (category) =>
+    report.categories[category].auditRefs
+      .filter((ref) => ref.weight > 0 && report.audits[ref.id].score !== null && report.audits[ref.id].score < 1)
+      .map((ref) => ref.id);
+  console.log(
+    `${page} ${preset}: performance ${score(report, "performance")}, accessibility ` +
+      `${score(report, "accessibility")}, best practices ${score(report, "best-practices")}, SEO ` +
+      `${score(report, "seo")}; FCP ${audit(report, "first-contentful-paint").displayValue}, LCP ` +
+      `${audit(report, "largest-contentful-paint").displayValue}, TBT ` +
+      `${audit(report, "total-blocking-time").displayValue}, CLS ` +
+      `${audit(report, "cumulative-layout-shift").displayValue}, TTI ${audit(report, "interactive").displayValue}`,
+  );
   // What the largest paint was, and when its phases came.
   const largest = audit(report, "largest-contentful-paint-element").details;
   const element = largest && largest.items && largest.items[0] && largest.items[0].items && largest.items[0].items[0];
@@ -126,16 +148,22 @@ function printReport(page, preset, report) {
     console.log(`  audits that cost points: ${below.join(", ")}`);
   }
   // Where the main thread's time went, by kind and by script.
-  const work = audit(report, "mainthread-work-breakdown").details.items
-    .map((item) => `${item.groupLabel || item.group} ${Math.round(item.duration)} ms`);
+  const work = audit(report, "mainthread-work-breakdown").details.items.map(
+    (item) => `${item.groupLabel || item.group} ${Math.round(item.duration)} ms`,
+  );
   console.log(`  main thread: ${work.join(", ")}`);
-  const scripts = audit(report, "bootup-time").details.items.slice(0, 4)
+  const scripts = audit(report, "bootup-time")
+    .details.items.slice(0, 4)
     .map((item) => `${item.url.replace(server.address, "")} ${Math.round(item.total)} ms`);
   console.log(`  by script: ${scripts.join(", ")}`);
   const longTasks = audit(report, "long-tasks").details;
   if (longTasks && longTasks.items) {
-    console.log(`  long tasks: ${longTasks.items.slice(0, 6).map((t) => `${Math.round(t.duration)} ms at ` +
-                                                                            `${Math.round(t.startTime)} ms`).join(", ")}`);
+    console.log(
+      `  long tasks: ${longTasks.items
+        .slice(0, 6)
+        .map((t) => `${Math.round(t.duration)} ms at ` + `${Math.round(t.startTime)} ms`)
+        .join(", ")}`,
+    );
   }
 }
 

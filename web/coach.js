@@ -41,8 +41,8 @@ const MorvatCoach = (() => {
     lockLine.textContent = lock
       ? `Lock ${lock.number} \u00b7 ${lock.block}: ${lock.used} commands, fewest ${lock.fewest}, ${lock.extra} extra`
       : "No lock yet";
-    totalsLine.textContent = `Locks ${figures.locks} \u00b7 at the fewest ${figures.atFewest} \u00b7 ` +
-                             `extra commands ${figures.extra}`;
+    totalsLine.textContent =
+      `Locks ${figures.locks} \u00b7 at the fewest ${figures.atFewest} \u00b7 ` + `extra commands ${figures.extra}`;
     saidLine.textContent = /^Lock \d+ \(.\): \d+ commands, fewest -?\d+\.$/.test(figures.said) ? "" : figures.said;
     element.dataset.used = lock ? String(lock.used) : "";
     element.dataset.fewest = lock ? String(lock.fewest) : "";
@@ -94,8 +94,10 @@ const MorvatCoach = (() => {
     }
     const share = figures.locks > 0 ? Math.round((figures.atFewest * 100) / figures.locks) : 0;
     const counted = (count, thing) => `${count} ${thing}${count === 1 ? "" : "s"}`;
-    const parts = [`How it went: ${counted(figures.locks, "lock")}, ${counted(figures.commands, "command")}, ${figures.extra} extra` +
-                   (figures.locks > 0 ? `, ${figures.atFewest} of ${figures.locks} at the fewest (${share}%).` : ".")];
+    const parts = [
+      `How it went: ${counted(figures.locks, "lock")}, ${counted(figures.commands, "command")}, ${figures.extra} extra` +
+        (figures.locks > 0 ? `, ${figures.atFewest} of ${figures.locks} at the fewest (${share}%).` : "."),
+    ];
     const links = figures.costliest.map((lock) => {
       const link = document.createElement("a");
       link.className = "costly-lock";

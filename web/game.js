@@ -61,13 +61,24 @@
 
   // The game's own view of itself (MorvatEdge.gameFigures): the screen, the replay, the panel's
   // figures; before the program runs, the title screen.
-  const figures = () => (MorvatPage.running() ? MorvatEdge.gameFigures()
-    : { screen: "title", replaying: false, score: 0, lines: 0, commands: 0, locks: 0 });
+  const figures = () =>
+    MorvatPage.running()
+      ? MorvatEdge.gameFigures()
+      : { screen: "title", replaying: false, score: 0, lines: 0, commands: 0, locks: 0 };
 
   // The drop button: the moves down that lock the block in play, each a press of down's first
   // key (so each is an S of the log, as if pressed), all taken by the next frame.
-  const dropRow = { command: "drop", id: "drop", keys: [], pads: [], label: "\u2913", name: "Drop: move down until the block locks",
-                    action: true, main: true, repeats: false };
+  const dropRow = {
+    command: "drop",
+    id: "drop",
+    keys: [],
+    pads: [],
+    label: "\u2913",
+    name: "Drop: move down until the block locks",
+    action: true,
+    main: true,
+    repeats: false,
+  };
   function drop() {
     const down = placed.find((row) => row.command === "down");
     const key = down && [...down.keys, ...down.pads][0];
@@ -103,11 +114,23 @@
     }
     followed = seen;
     placed = [...table].sort((a, b) => a.place - b.place);
-    const buttons = placed.filter((row) => row.button !== "none").map((row) => (
-      { command: row.character || row.command, id: row.command, keys: row.keys, pads: row.pads, label: row.label,
-        name: row.description, main: row.button === "main", repeats: row.repeats }));
-    page.makeButtons([...buttons, dropRow], (row) => document.getElementById(row.main ? "pad-main" : "pad-rest"),
-                     pressButton);
+    const buttons = placed
+      .filter((row) => row.button !== "none")
+      .map((row) => ({
+        command: row.character || row.command,
+        id: row.command,
+        keys: row.keys,
+        pads: row.pads,
+        label: row.label,
+        name: row.description,
+        main: row.button === "main",
+        repeats: row.repeats,
+      }));
+    page.makeButtons(
+      [...buttons, dropRow],
+      (row) => document.getElementById(row.main ? "pad-main" : "pad-rest"),
+      pressButton,
+    );
     const hint = document.getElementById("key-hint");
     const text = keyHint();
     if (hint.textContent !== text) {
@@ -155,7 +178,9 @@
     document.getElementById("game-over-figures").textContent =
       `Score ${score}, Lines ${lines}, ${bytes.length} commands.`;
     document.getElementById("game-over-best").textContent = isBest
-      ? (best ? `A new best score: the last was ${best.score}.` : "Your first score on this browser.")
+      ? best
+        ? `A new best score: the last was ${best.score}.`
+        : "Your first score on this browser."
       : `Best score on this browser: ${best ? best.score : 0}.`;
     page.state.endFigures = { score, lines, commands: bytes.length, best: isBest };
   }
@@ -304,12 +329,14 @@
   const replayCommands = () => (replaySpeed === "watch" || !log ? 1 : Math.max(1, Math.ceil(log.length / quickFrames)));
   function sayReplay() {
     const minutes = log.length / 60 / 60;
-    const time = replaySpeed === "watch"
-      ? `It replays one command a frame${minutes >= 1 ? `, about ${Math.round(minutes)} minutes` : ""}`
-      : "It replays within half a second";
-    note.textContent = `This link holds a recorded game of ${log.length} commands: press Enter or tap the picture ` +
-                       `to start its replay, then play on from where it ends. ${time}; keys pressed during it wait ` +
-                       "for its end.";
+    const time =
+      replaySpeed === "watch"
+        ? `It replays one command a frame${minutes >= 1 ? `, about ${Math.round(minutes)} minutes` : ""}`
+        : "It replays within half a second";
+    note.textContent =
+      `This link holds a recorded game of ${log.length} commands: press Enter or tap the picture ` +
+      `to start its replay, then play on from where it ends. ${time}; keys pressed during it wait ` +
+      "for its end.";
     note.hidden = false;
   }
   let replaying = false; // the frames of the game count until the replay's end (the tests')
@@ -334,10 +361,15 @@
   // The coach's rows count too, but on a narrow screen, where they would take the picture's room:
   // there they come after the buttons, and the page scrolls to them.
   const narrow = matchMedia("(max-width: 600px)");
-  page.keepPictureFitted(() => [document.getElementById("pad"), document.getElementById("game-over"),
-                                document.getElementById("controls"),
-                                ...(narrow.matches ? [] : [document.getElementById("coach")])],
-                         document.getElementById("side"));
+  page.keepPictureFitted(
+    () => [
+      document.getElementById("pad"),
+      document.getElementById("game-over"),
+      document.getElementById("controls"),
+      ...(narrow.matches ? [] : [document.getElementById("coach")]),
+    ],
+    document.getElementById("side"),
+  );
   // A tap on the picture is Enter: on the title screen it begins the game; in the game Enter does
   // nothing. The program is kept from the touches themselves, which it has no use for, so that a
   // finger on the picture scrolls the page.
@@ -369,28 +401,34 @@
   // A game in play is one the page must not reload without the player's word (a new version).
   page.state.inPlay = () => figures().screen === "game" && figures().commands > 0;
   // A puzzle of the link is read first (the daily list is fetched).
-  MorvatPuzzle.prepare(params, args, files).then(() => page.start("morvat.js", args, files, {
-    journal: MorvatJournal.journal,
-    onGameOver,
-    onReplayDone: replayDone,
-    onCoach: MorvatCoach.heard,
-    onFrame: () => {
-      page.state.framesInReplay += replaying ? 1 : 0;
-      page.copyPortrait();
-      sayStatus();
-    },
-    onSound: MorvatSound.heard,
-    preRun: [() => MorvatKeys.writeKeysFile(window.Module.FS)],
-    postRun: [MorvatSound.ready, MorvatPuzzle.afterStart, () => {
-      blocks = MorvatPuzzle.blocks(blocks);
-      MorvatJournal.journal.blocks = blocks;
-      MorvatEdge.setReplayCommands(replayCommands());
-      if (MorvatSettings.touch) {
-        promptForTouch();
-      }
-      MorvatKeys.offer(followKeys);
-      page.state.ready = true;
-      canvas.focus({ preventScroll: true });
-    }],
-  }));
+  MorvatPuzzle.prepare(params, args, files).then(() =>
+    page.start("morvat.js", args, files, {
+      journal: MorvatJournal.journal,
+      onGameOver,
+      onReplayDone: replayDone,
+      onCoach: MorvatCoach.heard,
+      onFrame: () => {
+        page.state.framesInReplay += replaying ? 1 : 0;
+        page.copyPortrait();
+        sayStatus();
+      },
+      onSound: MorvatSound.heard,
+      preRun: [() => MorvatKeys.writeKeysFile(window.Module.FS)],
+      postRun: [
+        MorvatSound.ready,
+        MorvatPuzzle.afterStart,
+        () => {
+          blocks = MorvatPuzzle.blocks(blocks);
+          MorvatJournal.journal.blocks = blocks;
+          MorvatEdge.setReplayCommands(replayCommands());
+          if (MorvatSettings.touch) {
+            promptForTouch();
+          }
+          MorvatKeys.offer(followKeys);
+          page.state.ready = true;
+          canvas.focus({ preventScroll: true });
+        },
+      ],
+    }),
+  );
 })();

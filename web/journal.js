@@ -59,8 +59,15 @@ const MorvatJournal = (() => {
   }
 
   function gameRecord() {
-    return { id: game.id, tab, blocks: game.blocks, started: game.started, updated: Date.now(), version: game.version,
-             bytes: game.bytes.slice(0, game.length) };
+    return {
+      id: game.id,
+      tab,
+      blocks: game.blocks,
+      started: game.started,
+      updated: Date.now(),
+      version: game.version,
+      bytes: game.bytes.slice(0, game.length),
+    };
   }
 
   // ------------------------------------------------------------ writing this tab's game
@@ -81,16 +88,18 @@ const MorvatJournal = (() => {
     const written = game;
     written.asked = record.version;
     lastWrite = performance.now();
-    writing = writing.then(async () => {
-      await put(record);
-      written.stored = Math.max(written.stored, record.version);
-      MorvatPage.state.journalWritten = record.bytes.length;
-      // IndexedDB has caught up with what the tab wrote as it was hidden.
-      if (written.stashed && written.stashed <= record.version) {
-        written.stashed = 0;
-        dropStash(record.id);
-      }
-    }).catch((error) => MorvatPage.problem(`The game's journal could not be kept: ${error && error.message}.`));
+    writing = writing
+      .then(async () => {
+        await put(record);
+        written.stored = Math.max(written.stored, record.version);
+        MorvatPage.state.journalWritten = record.bytes.length;
+        // IndexedDB has caught up with what the tab wrote as it was hidden.
+        if (written.stashed && written.stashed <= record.version) {
+          written.stashed = 0;
+          dropStash(record.id);
+        }
+      })
+      .catch((error) => MorvatPage.problem(`The game's journal could not be kept: ${error && error.message}.`));
     return writing;
   }
 
@@ -108,7 +117,10 @@ const MorvatJournal = (() => {
     }
     const record = gameRecord();
     try {
-      localStorage.setItem(stashPrefix + record.id, JSON.stringify({ ...record, bytes: MorvatPage.encode(record.bytes) }));
+      localStorage.setItem(
+        stashPrefix + record.id,
+        JSON.stringify({ ...record, bytes: MorvatPage.encode(record.bytes) }),
+      );
       game.stashed = record.version;
       MorvatPage.state.journalStashed = record.bytes.length;
     } catch (error) {
@@ -119,9 +131,19 @@ const MorvatJournal = (() => {
 
   const journal = {
     begin() {
-      game = { id: `${tab}-${Date.now()}`, blocks: journal.blocks, started: Date.now(), bytes: new Uint8Array(4096),
-               length: 0, version: 1, asked: 0, stored: 0, stashed: 0, players: !journal.waitForPlayer,
-               replayed: !journal.waitForPlayer };
+      game = {
+        id: `${tab}-${Date.now()}`,
+        blocks: journal.blocks,
+        started: Date.now(),
+        bytes: new Uint8Array(4096),
+        length: 0,
+        version: 1,
+        asked: 0,
+        stored: 0,
+        stashed: 0,
+        players: !journal.waitForPlayer,
+        replayed: !journal.waitForPlayer,
+      };
       write();
       channel && channel.postMessage({ tab });
       if (journal.onBegin) {
@@ -188,7 +210,7 @@ const MorvatJournal = (() => {
   // is newer than what IndexedDB has (the tab's last asynchronous write may not have landed),
   // then dropped. Those of live tabs stay.
   async function mergeStashes(records, isLive) {
-    let names = [];
+    let names;
     try {
       names = Object.keys(localStorage).filter((name) => name.startsWith(stashPrefix));
     } catch {
@@ -224,12 +246,14 @@ const MorvatJournal = (() => {
     }
     watched.add(otherTab);
     // Taken and given back at once: the list is made once this tab holds it no more.
-    navigator.locks.request(lockPrefix + otherTab, () => {}).then(() => {
-      watched.delete(otherTab);
-      if (api.onTabGone) {
-        api.onTabGone();
-      }
-    });
+    navigator.locks
+      .request(lockPrefix + otherTab, () => {})
+      .then(() => {
+        watched.delete(otherTab);
+        if (api.onTabGone) {
+          api.onTabGone();
+        }
+      });
   }
 
   // The journals no open tab holds, oldest first.
@@ -271,8 +295,9 @@ const MorvatJournal = (() => {
     }
     database = openDatabase();
     database.catch((error) => {
-      MorvatPage.problem(`The page's storage cannot be opened (${error && error.message}): ` +
-                         "an unfinished game cannot be recovered.");
+      MorvatPage.problem(
+        `The page's storage cannot be opened (${error && error.message}): ` + "an unfinished game cannot be recovered.",
+      );
       database = null;
     });
     if (navigator.locks) {
@@ -288,7 +313,10 @@ const MorvatJournal = (() => {
       held.then(() => channel.postMessage({ tab }));
     }
     if (navigator.storage && navigator.storage.persist) {
-      navigator.storage.persist().then((granted) => (MorvatPage.state.persistent = granted), () => {});
+      navigator.storage.persist().then(
+        (granted) => (MorvatPage.state.persistent = granted),
+        () => {},
+      );
     }
     setInterval(() => game && write(), writeIntervalMs);
     document.addEventListener("visibilitychange", () => document.visibilityState === "hidden" && writeBeforeHiding());

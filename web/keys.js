@@ -62,24 +62,26 @@ const MorvatKeys = (() => {
 
   function showTable() {
     const shown = edge.commands();
-    rows.replaceChildren(...shown.map((row) => {
-      const line = document.createElement("tr");
-      const head = document.createElement("th");
-      head.scope = "row";
-      const button = document.createElement("button");
-      button.type = "button";
-      button.dataset.keysCommand = row.command;
-      button.textContent = row.command;
-      button.setAttribute("aria-pressed", String(capturing === row.command));
-      button.addEventListener("click", () => capture(row.command));
-      head.append(button);
-      const keys = document.createElement("td");
-      keys.textContent = row.keys.join(", ") || "none";
-      const pads = document.createElement("td");
-      pads.textContent = row.pads.join(", ") || "none";
-      line.append(head, keys, pads);
-      return line;
-    }));
+    rows.replaceChildren(
+      ...shown.map((row) => {
+        const line = document.createElement("tr");
+        const head = document.createElement("th");
+        head.scope = "row";
+        const button = document.createElement("button");
+        button.type = "button";
+        button.dataset.keysCommand = row.command;
+        button.textContent = row.command;
+        button.setAttribute("aria-pressed", String(capturing === row.command));
+        button.addEventListener("click", () => capture(row.command));
+        head.append(button);
+        const keys = document.createElement("td");
+        keys.textContent = row.keys.join(", ") || "none";
+        const pads = document.createElement("td");
+        pads.textContent = row.pads.join(", ") || "none";
+        line.append(head, keys, pads);
+        return line;
+      }),
+    );
     if (exportLink.href) {
       URL.revokeObjectURL(exportLink.href);
     }

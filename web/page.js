@@ -36,8 +36,6 @@ const MorvatPage = (() => {
 
   // ------------------------------------------------------------ base64url (RFC 4648 section 5)
 
-  const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-
   function encode(bytes) {
     let text = "";
     for (let i = 0; i < bytes.length; i += 0x8000) {
@@ -68,8 +66,10 @@ const MorvatPage = (() => {
   function readLink(known, bare = []) {
     const misplaced = [...new URLSearchParams(location.search).keys()].filter((name) => known.includes(name));
     if (misplaced.length > 0) {
-      problem(`The link gives ${misplaced.join(", ")} after "?", where the page never reads it: ` +
-              `the page's parameters come after "#" (#${misplaced[0]}=...).`);
+      problem(
+        `The link gives ${misplaced.join(", ")} after "?", where the page never reads it: ` +
+          `the page's parameters come after "#" (#${misplaced[0]}=...).`,
+      );
     }
     const params = new Map();
     for (const part of location.hash.replace(/^#/, "").split("&")) {
@@ -138,8 +138,10 @@ const MorvatPage = (() => {
       return null;
     }
     if (value.length > maxLinkLogChars) {
-      problem(`The link's log is ${value.length} characters long, more than a link may carry (${maxLinkLogChars}): ` +
-              "open the log file with the file button or drop it on the page instead.");
+      problem(
+        `The link's log is ${value.length} characters long, more than a link may carry (${maxLinkLogChars}): ` +
+          "open the log file with the file button or drop it on the page instead.",
+      );
       return null;
     }
     const bytes = decode(value);
@@ -240,7 +242,8 @@ const MorvatPage = (() => {
     // How far under the picture the last of them ends, its margin too: the same at any size of
     // the picture, since they follow it.
     const stageBottom = stage.getBoundingClientRect().bottom;
-    const ends = keepInView.filter((e) => shows(e) && !(side && side.contains(e)))
+    const ends = keepInView
+      .filter((e) => shows(e) && !(side && side.contains(e)))
       .map((e) => e.getBoundingClientRect().bottom + parseFloat(getComputedStyle(e).marginBottom) - stageBottom);
     const below = whole ? 0 : Math.max(0, ...ends);
     const top = stage.getBoundingClientRect().top + window.scrollY;
@@ -258,7 +261,7 @@ const MorvatPage = (() => {
     const fill = Math.min(room.width / canvas.width, room.height / canvas.height);
     let deviceWidth;
     if (MorvatSettings.get("picture") === "whole" && fill * ratio >= 0.5) {
-      deviceWidth = canvas.width * Math.floor(fill * ratio * 2) / 2;
+      deviceWidth = (canvas.width * Math.floor(fill * ratio * 2)) / 2;
     } else {
       // A width that keeps the proportions exact (1280 x 720 in steps of 16 x 9).
       const step = canvas.width * 9 === canvas.height * 16 ? 16 : 1;
@@ -275,10 +278,16 @@ const MorvatPage = (() => {
     const [field, panel, caption] = portraitParts;
     const rowFill = (room.width - portraitGap) / (panel.width + caption.width);
     const rowScale = settledScale(rowFill, ratio);
-    const fieldFill = Math.min(room.width / field.width,
-                               (room.height - portraitGap - panel.height * rowScale) / field.height);
+    const fieldFill = Math.min(
+      room.width / field.width,
+      (room.height - portraitGap - panel.height * rowScale) / field.height,
+    );
     const fieldScale = settledScale(Math.max(fieldFill, 0.1), ratio);
-    const scaleOf = { field: fieldScale, panel: Math.min(rowScale, fieldScale), caption: Math.min(rowScale, fieldScale) };
+    const scaleOf = {
+      field: fieldScale,
+      panel: Math.min(rowScale, fieldScale),
+      caption: Math.min(rowScale, fieldScale),
+    };
     for (const part of portraitParts) {
       const copy = document.getElementById(`portrait-${part.name}`);
       const scale = scaleOf[part.name];
@@ -295,8 +304,8 @@ const MorvatPage = (() => {
     const canvas = document.getElementById("canvas");
     const stage = document.getElementById("stage");
     const ratio = window.devicePixelRatio || 1;
-    portraitShown = arrangement === "portrait" && window.innerHeight > window.innerWidth * 1.2 &&
-                    window.innerWidth < 760;
+    portraitShown =
+      arrangement === "portrait" && window.innerHeight > window.innerWidth * 1.2 && window.innerWidth < 760;
     stage.classList.toggle("portrait", portraitShown);
     document.getElementById("portrait").hidden = !portraitShown;
     if (portraitShown) {
@@ -357,9 +366,14 @@ const MorvatPage = (() => {
     MorvatSettings.follow((name) => name === "picture" && fit());
     const watched = new ResizeObserver(fit);
     // The stage too: a new arrangement changes what is above the elements below it.
-    for (const element of [document.querySelector("header"), document.getElementById("problems"),
-                           document.getElementById("new-version"), document.getElementById("replay-note"),
-                           document.getElementById("stage"), ...keepInView()]) {
+    for (const element of [
+      document.querySelector("header"),
+      document.getElementById("problems"),
+      document.getElementById("new-version"),
+      document.getElementById("replay-note"),
+      document.getElementById("stage"),
+      ...keepInView(),
+    ]) {
       if (element) {
         watched.observe(element);
       }
@@ -426,30 +440,45 @@ const MorvatPage = (() => {
       }
       return !focused || focused === canvas || focused === document.body || focused === document.documentElement;
     };
-    window.addEventListener("keydown", (e) => {
-      if (handOver(e)) {
-        return;
-      }
-      if (e.key === "Tab" || !pictureHasKeys()) {
-        kept.add(e.code);
-        e.stopImmediatePropagation();
-      }
-    }, true);
-    window.addEventListener("keypress", (e) => {
-      if (!pictureHasKeys()) {
-        e.stopImmediatePropagation();
-      }
-    }, true);
-    window.addEventListener("keyup", (e) => {
-      if (handOver(e)) {
-        return;
-      }
-      if (kept.delete(e.code)) {
-        e.stopImmediatePropagation();
-      }
-    }, true);
+    window.addEventListener(
+      "keydown",
+      (e) => {
+        if (handOver(e)) {
+          return;
+        }
+        if (e.key === "Tab" || !pictureHasKeys()) {
+          kept.add(e.code);
+          e.stopImmediatePropagation();
+        }
+      },
+      true,
+    );
+    window.addEventListener(
+      "keypress",
+      (e) => {
+        if (!pictureHasKeys()) {
+          e.stopImmediatePropagation();
+        }
+      },
+      true,
+    );
+    window.addEventListener(
+      "keyup",
+      (e) => {
+        if (handOver(e)) {
+          return;
+        }
+        if (kept.delete(e.code)) {
+          e.stopImmediatePropagation();
+        }
+      },
+      true,
+    );
     // The wheel scrolls the page: the program has no use for it, and would cancel it.
-    window.addEventListener("wheel", (e) => e.target === canvas && e.stopPropagation(), { capture: true, passive: true });
+    window.addEventListener("wheel", (e) => e.target === canvas && e.stopPropagation(), {
+      capture: true,
+      passive: true,
+    });
     // A click on the picture gives it the keys (the program cancels the click's own focus).
     canvas.addEventListener("pointerdown", () => canvas.focus({ preventScroll: true }));
   }
@@ -623,15 +652,18 @@ const MorvatPage = (() => {
       {
         ...hooks,
         noInitialRun: true,
-        postRun: [() => setTimeout(() => {
-          window.Module.callMain(args);
-          state.running = true;
-          setTimeout(() => {
-            for (const after of [checkWebGL, ...(hooks.postRun || []), () => programRuns()]) {
-              after();
-            }
-          }, 0);
-        }, 0)],
+        postRun: [
+          () =>
+            setTimeout(() => {
+              window.Module.callMain(args);
+              state.running = true;
+              setTimeout(() => {
+                for (const after of [checkWebGL, ...(hooks.postRun || []), () => programRuns()]) {
+                  after();
+                }
+              }, 0);
+            }, 0),
+        ],
       },
     );
     // After the page's first paint: what it says is on the screen before the program's download
@@ -669,8 +701,10 @@ const MorvatPage = (() => {
       take.onclick = () => {
         if (inPlay() && !asked) {
           asked = true;
-          say("A game is in play: the new version starts on the title screen, and this game is kept under " +
-              "Unfinished games. Reload now?");
+          say(
+            "A game is in play: the new version starts on the title screen, and this game is kept under " +
+              "Unfinished games. Reload now?",
+          );
           take.textContent = "Reload now";
           later.hidden = false;
           state.newVersionAsked = true;
@@ -707,11 +741,13 @@ const MorvatPage = (() => {
       try {
         const registration = await navigator.serviceWorker.register("service-worker.js");
         // A new build, fetched when this page or an earlier one asked: waiting, or still coming.
-        const follow = (worker) => worker && worker.addEventListener("statechange", () => {
-          if (worker.state === "installed" && navigator.serviceWorker.controller) {
-            offerNewVersion(worker);
-          }
-        });
+        const follow = (worker) =>
+          worker &&
+          worker.addEventListener("statechange", () => {
+            if (worker.state === "installed" && navigator.serviceWorker.controller) {
+              offerNewVersion(worker);
+            }
+          });
         if (registration.waiting && navigator.serviceWorker.controller) {
           offerNewVersion(registration.waiting);
         }
@@ -735,8 +771,30 @@ const MorvatPage = (() => {
 
   keepSiteOffline();
 
-  return { state, running, problem, print, encode, decode, readLink, readBlocks, readFps, readLog, readReplay, linkTo, openFile,
-           watchFiles, start, keepPictureFitted, arrange, copyPortrait, offerFullscreen, refit: () => refit(),
-           keepKeysForPicture,
-           pressKey, makeButtons, offerButtons };
+  return {
+    state,
+    running,
+    problem,
+    print,
+    encode,
+    decode,
+    readLink,
+    readBlocks,
+    readFps,
+    readLog,
+    readReplay,
+    linkTo,
+    openFile,
+    watchFiles,
+    start,
+    keepPictureFitted,
+    arrange,
+    copyPortrait,
+    offerFullscreen,
+    refit: () => refit(),
+    keepKeysForPicture,
+    pressKey,
+    makeButtons,
+    offerButtons,
+  };
 })();

@@ -26,23 +26,31 @@ function siteKey(url) {
 // that nothing is downloaded twice. A later build asks the server again for each file (a
 // conditional request: an unchanged file costs a "not modified"), never an older copy.
 self.addEventListener("install", (event) => {
-  event.waitUntil((async () => {
-    const firstVisit = !(await caches.keys()).some((name) => name.startsWith(cachePrefix));
-    const cache = await caches.open(cacheName);
-    await cache.addAll(siteFiles.map((name) => new Request(new URL(name, self.registration.scope),
-                                                           { cache: firstVisit ? "force-cache" : "no-cache" })));
-  })());
+  event.waitUntil(
+    (async () => {
+      const firstVisit = !(await caches.keys()).some((name) => name.startsWith(cachePrefix));
+      const cache = await caches.open(cacheName);
+      await cache.addAll(
+        siteFiles.map(
+          (name) =>
+            new Request(new URL(name, self.registration.scope), { cache: firstVisit ? "force-cache" : "no-cache" }),
+        ),
+      );
+    })(),
+  );
 });
 
 self.addEventListener("activate", (event) => {
-  event.waitUntil((async () => {
-    for (const name of await caches.keys()) {
-      if (name.startsWith(cachePrefix) && name !== cacheName) {
-        await caches.delete(name);
+  event.waitUntil(
+    (async () => {
+      for (const name of await caches.keys()) {
+        if (name.startsWith(cachePrefix) && name !== cacheName) {
+          await caches.delete(name);
+        }
       }
-    }
-    await self.clients.claim();
-  })());
+      await self.clients.claim();
+    })(),
+  );
 });
 
 self.addEventListener("message", (event) => {
@@ -56,9 +64,11 @@ self.addEventListener("fetch", (event) => {
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) {
     return;
   }
-  event.respondWith((async () => {
-    const cache = await caches.open(cacheName);
-    const cached = await cache.match(siteKey(request.url));
-    return cached || fetch(request);
-  })());
+  event.respondWith(
+    (async () => {
+      const cache = await caches.open(cacheName);
+      const cached = await cache.match(siteKey(request.url));
+      return cached || fetch(request);
+    })(),
+  );
 });

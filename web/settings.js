@@ -12,7 +12,10 @@
 const MorvatSettings = (() => {
   const prefix = "morvat-quob-";
   const touch = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
-  const oneOf = (...allowed) => (value) => allowed.includes(value);
+  const oneOf =
+    (...allowed) =>
+    (value) =>
+      allowed.includes(value);
   const maxAllowed = 2147483647; // the program's strict allowance is an int32_t
 
   // name: [default, the check of a kept or a given value]. The values of the held buttons are
@@ -30,8 +33,11 @@ const MorvatSettings = (() => {
     // The coach's figures shown under or beside the picture.
     coach: [true, (v) => typeof v === "boolean"],
     // Strict practice: a block that took more than the fewest and `allowed` extra is put back.
-    "coach-strict": [{ on: false, allowed: 0 }, (v) => !!v && typeof v.on === "boolean" &&
-                     Number.isInteger(v.allowed) && v.allowed >= 0 && v.allowed <= maxAllowed],
+    "coach-strict": [
+      { on: false, allowed: 0 },
+      (v) =>
+        !!v && typeof v.on === "boolean" && Number.isInteger(v.allowed) && v.allowed >= 0 && v.allowed <= maxAllowed,
+    ],
   };
 
   const values = {};

@@ -149,7 +149,12 @@ const MorvatSound = (() => {
     keep();
   }
 
-  return { ready, heard, settings, get context() {
-    return context;
-  } };
+  return {
+    ready,
+    heard,
+    settings,
+    get context() {
+      return context;
+    },
+  };
 })();

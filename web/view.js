@@ -54,10 +54,18 @@
     { command: "end", keys: ["End"], label: "End", name: "To the end" },
     { command: "slower", keys: ["-"], label: "Slower", name: "Play slower" },
     { command: "faster", keys: ["="], label: "Faster", name: "Play faster" },
-    { command: "find-clear", keys: ["F"], label: "Find a perfect clear",
-      name: "Find a perfect clear from the position shown (F)" },
-    { command: "show-fewest", keys: ["G"], label: "Show the fewest",
-      name: "Show the fewest commands for the lock shown (G)" },
+    {
+      command: "find-clear",
+      keys: ["F"],
+      label: "Find a perfect clear",
+      name: "Find a perfect clear from the position shown (F)",
+    },
+    {
+      command: "show-fewest",
+      keys: ["G"],
+      label: "Show the fewest",
+      name: "Show the fewest commands for the lock shown (G)",
+    },
   ];
 
   // The share link and the status line follow the position on screen.
@@ -97,10 +105,13 @@
   let playOnDue = null;
   function refreshPlayOnSoon() {
     if (playOnDue === null) {
-      playOnDue = setTimeout(() => {
-        playOnDue = null;
-        refreshPlayOn();
-      }, playOnLink.hasAttribute("href") ? 500 : 0);
+      playOnDue = setTimeout(
+        () => {
+          playOnDue = null;
+          refreshPlayOn();
+        },
+        playOnLink.hasAttribute("href") ? 500 : 0,
+      );
     }
   }
   playOnLink.addEventListener("pointerenter", refreshPlayOn);

@@ -11,19 +11,28 @@ import { join } from "node:path";
 // Chromium no longer knows, the GPU process failed its start seven times before Chromium fell
 // back to the same, and a page's WebGL context could be lost as it went.)
 export const chromiumFlags = [
-  "--headless=new", "--disable-gpu", "--enable-unsafe-swiftshader",
+  "--headless=new",
+  "--disable-gpu",
+  "--enable-unsafe-swiftshader",
   // Chromium will not start as root with its sandbox; everyone else keeps it.
   ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
   // Chromium's own connections would go to a closed network.
-  "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-  "--disable-quic", "--no-default-browser-check", "--disable-default-apps",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+  "--disable-quic",
+  "--no-default-browser-check",
+  "--disable-default-apps",
 ];
 
 const baseFlags = [
   ...chromiumFlags,
   // Pages in other tabs keep their frames: two tabs play at once.
-  "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-  "--disable-backgrounding-occluded-windows", "--window-size=1300,1100",
+  "--disable-background-timer-throttling",
+  "--disable-renderer-backgrounding",
+  "--disable-backgrounding-occluded-windows",
+  "--window-size=1300,1100",
 ];
 
 export class Browser {
@@ -32,9 +41,11 @@ export class Browser {
 
   static async launch(extraFlags = []) {
     const profile = mkdtempSync(join(tmpdir(), "morvat-chromium-"));
-    const child = spawn("chromium", [...baseFlags, ...extraFlags, `--user-data-dir=${profile}`,
-                                      "--remote-debugging-pipe", "about:blank"],
-                        { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], detached: true });
+    const child = spawn(
+      "chromium",
+      [...baseFlags, ...extraFlags, `--user-data-dir=${profile}`, "--remote-debugging-pipe", "about:blank"],
+      { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"], detached: true },
+    );
     const browser = new Browser(child, profile);
     Browser.launched.push(browser);
     await browser.send("Target.setDiscoverTargets", { discover: true });
@@ -103,8 +114,12 @@ export class Browser {
     this.sessions.set(sessionId, page);
     await page.send("Runtime.enable");
     await page.send("Page.enable");
-    await page.send("Emulation.setDeviceMetricsOverride",
-                    { width: 1300, height: 1100, deviceScaleFactor: 1, mobile: false });
+    await page.send("Emulation.setDeviceMetricsOverride", {
+      width: 1300,
+      height: 1100,
+      deviceScaleFactor: 1,
+      mobile: false,
+    });
     await page.goto(url);
     return page;
   }
@@ -126,11 +141,38 @@ export class Browser {
   }
 }
 
-const keyCodes = { Tab: 9, Enter: 13, Escape: 27, " ": 32, End: 35, Home: 36, ArrowLeft: 37, ArrowUp: 38, ArrowRight: 39,
-                   ArrowDown: 40, "[": 219, "]": 221, ",": 188, ".": 190 };
-const codes = { Tab: "Tab", Enter: "Enter", Escape: "Escape", " ": "Space", End: "End", Home: "Home", ArrowLeft: "ArrowLeft",
-                ArrowUp: "ArrowUp", ArrowRight: "ArrowRight", ArrowDown: "ArrowDown", "[": "BracketLeft",
-                "]": "BracketRight", ",": "Comma", ".": "Period" };
+const keyCodes = {
+  Tab: 9,
+  Enter: 13,
+  Escape: 27,
+  " ": 32,
+  End: 35,
+  Home: 36,
+  ArrowLeft: 37,
+  ArrowUp: 38,
+  ArrowRight: 39,
+  ArrowDown: 40,
+  "[": 219,
+  "]": 221,
+  ",": 188,
+  ".": 190,
+};
+const codes = {
+  Tab: "Tab",
+  Enter: "Enter",
+  Escape: "Escape",
+  " ": "Space",
+  End: "End",
+  Home: "Home",
+  ArrowLeft: "ArrowLeft",
+  ArrowUp: "ArrowUp",
+  ArrowRight: "ArrowRight",
+  ArrowDown: "ArrowDown",
+  "[": "BracketLeft",
+  "]": "BracketRight",
+  ",": "Comma",
+  ".": "Period",
+};
 
 export class Page {
   constructor(browser, targetId, sessionId) {
@@ -189,8 +231,11 @@ export class Page {
   }
 
   async eval(expression) {
-    const { result, exceptionDetails } = await this.send("Runtime.evaluate",
-                                                         { expression, awaitPromise: true, returnByValue: true });
+    const { result, exceptionDetails } = await this.send("Runtime.evaluate", {
+      expression,
+      awaitPromise: true,
+      returnByValue: true,
+    });
     if (exceptionDetails) {
       throw new Error(`${expression}: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
     }
@@ -214,8 +259,11 @@ export class Page {
   }
 
   async waitForLine(line, ms = 60000) {
-    await this.waitFor(`window.morvatState && morvatState.lines.includes(${JSON.stringify(line)})`, ms,
-                       `the line "${line}"`);
+    await this.waitFor(
+      `window.morvatState && morvatState.lines.includes(${JSON.stringify(line)})`,
+      ms,
+      `the line "${line}"`,
+    );
   }
 
   // A key's press and release (`type` "down" or "up" for one of them); `modifiers` as the
@@ -235,8 +283,14 @@ export class Page {
 
   // The window as a phone's or a laptop's: its size in CSS pixels, its pixel ratio, and touch.
   async emulate({ width, height, ratio = 1, touch = false }) {
-    await this.send("Emulation.setDeviceMetricsOverride",
-                    { width, height, deviceScaleFactor: ratio, mobile: touch, screenWidth: width, screenHeight: height });
+    await this.send("Emulation.setDeviceMetricsOverride", {
+      width,
+      height,
+      deviceScaleFactor: ratio,
+      mobile: touch,
+      screenWidth: width,
+      screenHeight: height,
+    });
     await this.send("Emulation.setTouchEmulationEnabled", { enabled: touch, maxTouchPoints: touch ? 5 : 1 });
   }
 
@@ -251,8 +305,14 @@ export class Page {
   async click(selector) {
     const { x, y } = await this.centre(selector);
     for (const type of ["mouseMoved", "mousePressed", "mouseReleased"]) {
-      await this.send("Input.dispatchMouseEvent", { type, x, y, button: "left", buttons: type === "mousePressed" ? 1 : 0,
-                                                    clickCount: type === "mouseMoved" ? 0 : 1 });
+      await this.send("Input.dispatchMouseEvent", {
+        type,
+        x,
+        y,
+        button: "left",
+        buttons: type === "mousePressed" ? 1 : 0,
+        clickCount: type === "mouseMoved" ? 0 : 1,
+      });
     }
   }
 
@@ -280,8 +340,10 @@ export class Page {
     // Within the viewport: a capture beyond it would resize the page's viewport, and the page
     // would fit its picture anew while it is taken.
     const { data } = await this.send("Page.captureScreenshot", {
-      format: "png", captureBeyondViewport: false,
-      clip: { x: box.x, y: box.y, width: box.width, height, scale: 1 } });
+      format: "png",
+      captureBeyondViewport: false,
+      clip: { x: box.x, y: box.y, width: box.width, height, scale: 1 },
+    });
     return Buffer.from(data, "base64");
   }
 

@@ -36,7 +36,9 @@ export function readPng(file) {
   if (file.readUInt32BE(0) !== 0x89504e47) {
     throw new Error("not a PNG file");
   }
-  let width = 0, height = 0, channels = 0;
+  let width = 0,
+    height = 0,
+    channels = 0;
   const data = [];
   for (let at = 8; at < file.length;) {
     const length = file.readUInt32BE(at);
@@ -57,7 +59,8 @@ export function readPng(file) {
   }
   const pixels = unfilter(inflateSync(Buffer.concat(data)), width, height, channels);
   return {
-    width, height,
+    width,
+    height,
     rgb(x, y) {
       const i = (y * width + x) * channels;
       return (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
@@ -67,7 +70,8 @@ export function readPng(file) {
 
 // "" when the rectangle {x, y, width, height} is the same in both pictures, else what differs.
 export function differences(shown, drawn, r, what) {
-  let count = 0, first = "";
+  let count = 0,
+    first = "";
   for (let y = r.y; y < r.y + r.height; y++) {
     for (let x = r.x; x < r.x + r.width; x++) {
       if (shown.rgb(x, y) !== drawn.rgb(x, y) && count++ === 0) {

@@ -7,9 +7,15 @@ import { readFile, stat } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 import { gzipSync } from "node:zlib";
 
-const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-                ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml",
-                ".webmanifest": "application/manifest+json" };
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".webmanifest": "application/manifest+json",
+};
 
 export function serveSite(root) {
   const served = new Map();
@@ -20,8 +26,12 @@ export function serveSite(root) {
     try {
       const [body, info] = await Promise.all([readFile(file), stat(file)]);
       const tag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
-      const headers = { "Content-Type": types[extname(path)] || "application/octet-stream", ETag: tag,
-                        "Last-Modified": info.mtime.toUTCString(), "Cache-Control": "no-cache" };
+      const headers = {
+        "Content-Type": types[extname(path)] || "application/octet-stream",
+        ETag: tag,
+        "Last-Modified": info.mtime.toUTCString(),
+        "Cache-Control": "no-cache",
+      };
       if (request.headers["if-none-match"] === tag) {
         response.writeHead(304, headers);
         response.end();

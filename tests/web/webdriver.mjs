@@ -12,8 +12,17 @@ import { join } from "node:path";
 
 // WebDriver's key values (the W3C specification's table) for the keys the tests press; any
 // other key is its character.
-const keyValues = { Tab: "\uE004", Enter: "\uE007", Escape: "\uE00C", End: "\uE010", Home: "\uE011",
-                    ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014", ArrowDown: "\uE015" };
+const keyValues = {
+  Tab: "\uE004",
+  Enter: "\uE007",
+  Escape: "\uE00C",
+  End: "\uE010",
+  Home: "\uE011",
+  ArrowLeft: "\uE012",
+  ArrowUp: "\uE013",
+  ArrowRight: "\uE014",
+  ArrowDown: "\uE015",
+};
 const keyValue = (name) => keyValues[name] ?? name;
 
 // An expression of the page, awaited, as JSON (so that any value comes back whole).
@@ -48,8 +57,11 @@ class DriverPage {
   }
 
   async waitForLine(line, ms = 60000) {
-    await this.waitFor(`window.morvatState && morvatState.lines.includes(${JSON.stringify(line)})`, ms,
-                       `the line "${line}"`);
+    await this.waitFor(
+      `window.morvatState && morvatState.lines.includes(${JSON.stringify(line)})`,
+      ms,
+      `the line "${line}"`,
+    );
   }
 
   // A key's press and release (`type` "down" or "up" for one of them), as real key events.
@@ -71,9 +83,18 @@ class DriverPage {
     const { x, y } = await this.eval(`(() => { const e = document.querySelector(${JSON.stringify(selector)});
       e.scrollIntoView({ block: "nearest" }); const r = e.getBoundingClientRect();
       return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) }; })()`);
-    await this.act([{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
-      { type: "pointerMove", x, y, origin: "viewport" }, { type: "pointerDown", button: 0 },
-      { type: "pointerUp", button: 0 }] }]);
+    await this.act([
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [
+          { type: "pointerMove", x, y, origin: "viewport" },
+          { type: "pointerDown", button: 0 },
+          { type: "pointerUp", button: 0 },
+        ],
+      },
+    ]);
   }
 }
 
@@ -87,8 +108,12 @@ class FirefoxPage extends DriverPage {
   }
 
   async evaluate(expression) {
-    const answer = await this.browser.send("script.evaluate", { expression, target: { context: this.context },
-                                                                awaitPromise: true, resultOwnership: "none" });
+    const answer = await this.browser.send("script.evaluate", {
+      expression,
+      target: { context: this.context },
+      awaitPromise: true,
+      resultOwnership: "none",
+    });
     if (answer.type === "exception") {
       throw new Error(`${expression.slice(0, 200)}: ${answer.exceptionDetails.text}`);
     }
@@ -112,16 +137,26 @@ class FirefoxPage extends DriverPage {
     const box = await this.eval(`(() => { const r = document.getElementById("canvas").getBoundingClientRect();
                                            return { x: r.x, y: r.y, width: r.width }; })()`);
     const { data } = await this.browser.send("browsingContext.captureScreenshot", {
-      context: this.context, origin: "viewport", clip: { type: "box", x: box.x, y: box.y, width: box.width, height } });
+      context: this.context,
+      origin: "viewport",
+      clip: { type: "box", x: box.x, y: box.y, width: box.width, height },
+    });
     return Buffer.from(data, "base64");
   }
 
   // Chooses the files at `paths` in the file field `selector`, as a person would in its dialog.
   async chooseFiles(selector, paths) {
     const { result } = await this.browser.send("script.evaluate", {
-      expression: `document.querySelector(${JSON.stringify(selector)})`, target: { context: this.context },
-      awaitPromise: false, resultOwnership: "root" });
-    await this.browser.send("input.setFiles", { context: this.context, element: { sharedId: result.sharedId }, files: paths });
+      expression: `document.querySelector(${JSON.stringify(selector)})`,
+      target: { context: this.context },
+      awaitPromise: false,
+      resultOwnership: "root",
+    });
+    await this.browser.send("input.setFiles", {
+      context: this.context,
+      element: { sharedId: result.sharedId },
+      files: paths,
+    });
   }
 
   close() {
@@ -135,21 +170,34 @@ export class FirefoxBrowser {
   static async launch() {
     const profile = mkdtempSync(join(tmpdir(), "morvat-firefox-"));
     // WebGL from the software renderer, no first-run pages, nothing fetched from elsewhere.
-    writeFileSync(join(profile, "user.js"), [
-      'user_pref("webgl.force-enabled", true);',
-      'user_pref("browser.shell.checkDefaultBrowser", false);',
-      'user_pref("datareporting.policy.dataSubmissionEnabled", false);',
-      'user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);',
-      'user_pref("app.update.disabledForTesting", true);',
-      'user_pref("network.captive-portal-service.enabled", false);',
-      'user_pref("browser.safebrowsing.update.enabled", false);',
-      'user_pref("dom.serviceWorkers.enabled", true);',
-    ].join("\n"));
+    writeFileSync(
+      join(profile, "user.js"),
+      [
+        'user_pref("webgl.force-enabled", true);',
+        'user_pref("browser.shell.checkDefaultBrowser", false);',
+        'user_pref("datareporting.policy.dataSubmissionEnabled", false);',
+        'user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);',
+        'user_pref("app.update.disabledForTesting", true);',
+        'user_pref("network.captive-portal-service.enabled", false);',
+        'user_pref("browser.safebrowsing.update.enabled", false);',
+        'user_pref("dom.serviceWorkers.enabled", true);',
+      ].join("\n"),
+    );
     // Headful in an X server of its own: headless, it gives a page no WebGL.
     const x = await startXvfb();
-    const child = spawn("firefox-esr", ["--no-remote", "--profile", profile, "--remote-debugging-port=0",
-                                        "--width=1400", "--height=1250", "about:blank"],
-                        { stdio: ["ignore", "ignore", "pipe"], detached: true, env: { ...process.env, DISPLAY: x.display } });
+    const child = spawn(
+      "firefox-esr",
+      [
+        "--no-remote",
+        "--profile",
+        profile,
+        "--remote-debugging-port=0",
+        "--width=1400",
+        "--height=1250",
+        "about:blank",
+      ],
+      { stdio: ["ignore", "ignore", "pipe"], detached: true, env: { ...process.env, DISPLAY: x.display } },
+    );
     const browser = new FirefoxBrowser(child, profile, x);
     const address = await new Promise((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error(`firefox-esr did not listen: ${browser.stderr}`)), 60000);
@@ -231,8 +279,10 @@ export class FirefoxBrowser {
 
 // An X server of its own on a free display, for the headful MiniBrowser.
 async function startXvfb() {
-  const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1400x24", "-nolisten", "tcp"],
-                      { stdio: ["ignore", "ignore", "ignore", "pipe"], detached: true });
+  const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1400x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+    detached: true,
+  });
   const display = await new Promise((resolve, reject) => {
     let said = "";
     child.stdio[3].on("data", (d) => {
@@ -312,8 +362,11 @@ export class WebKitBrowser {
   static async launch() {
     const x = await startXvfb();
     const port = 20000 + Math.floor(Math.random() * 20000);
-    const child = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"],
-                        { stdio: ["ignore", "ignore", "pipe"], detached: true, env: { ...process.env, DISPLAY: x.display } });
+    const child = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+      stdio: ["ignore", "ignore", "pipe"],
+      detached: true,
+      env: { ...process.env, DISPLAY: x.display },
+    });
     const browser = new WebKitBrowser(child, x, `http://127.0.0.1:${port}`);
     for (let tries = 0; ; tries++) {
       try {
@@ -326,9 +379,16 @@ export class WebKitBrowser {
         await tick(100);
       }
     }
-    const { sessionId } = await browser.request("POST", "session", { capabilities: { alwaysMatch: {
-      "webkitgtk:browserOptions": { binary: "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
-                                    args: ["--automation"] } } } });
+    const { sessionId } = await browser.request("POST", "session", {
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": {
+            binary: "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+            args: ["--automation"],
+          },
+        },
+      },
+    });
     browser.session = sessionId;
     browser.current = await browser.command("GET", "window");
     browser.first = browser.current;
@@ -347,16 +407,25 @@ export class WebKitBrowser {
 
   async request(method, path, body) {
     const response = await fetch(`${this.address}/${path}`, {
-      method, headers: { "Content-Type": "application/json" }, body: body === undefined ? undefined : JSON.stringify(body) });
+      method,
+      headers: { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
     const answer = await response.json();
     if (!response.ok) {
-      throw new Error(`${method} ${path}: ${answer.value && answer.value.error}: ${answer.value && answer.value.message}`);
+      throw new Error(
+        `${method} ${path}: ${answer.value && answer.value.error}: ${answer.value && answer.value.message}`,
+      );
     }
     return answer.value;
   }
 
   command(method, path, body) {
-    return this.request(method, `session/${this.session}/${path}`, method === "GET" || method === "DELETE" ? undefined : body);
+    return this.request(
+      method,
+      `session/${this.session}/${path}`,
+      method === "GET" || method === "DELETE" ? undefined : body,
+    );
   }
 
   // Every page is the browser's one window, at a new address: a page in a tab behind another
