@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test: unit tests, recorded games,
 # the tree's own checks, the end-to-end tests that play the real game in its own X server
 # (two at a time, each with its own Xvfb), the sanitizer build, a short fuzz run, and the web
-# site in a headless browser.
+# site in a headless browser. The tree's habits (tools/lint.sh) are checked after the build,
+# --quick too.
 # Exits non-zero on any failure.
 #
 #   bash tools/test.sh            everything (what CI runs)
@@ -29,6 +30,7 @@ fi
 bash tools/install-deps.sh test
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j"$(nproc)"
+bash tools/lint.sh build
 if [ "$quick" -eq 1 ]; then
   ctest --preset "$preset" --label-regex '^(unit|replay|build)$' -j"$(nproc)"
   exit 0
