@@ -12,8 +12,9 @@ if [ "${1:-play}" = test ]; then
   packages+=(libgtest-dev xvfb xauth xdotool libx11-dev libxtst-dev clang libclang-rt-dev clang-format python3-pil)
   # The videos' checks: ffprobe, and ffmpeg to decode their frames.
   packages+=(ffmpeg)
-  # The tree's habits (tools/lint.sh): shellcheck, clang-tidy, and node for ESLint and Prettier.
-  packages+=(shellcheck clang-tidy nodejs npm)
+  # The tree's habits (tools/lint.sh): shellcheck, clang-tidy, and node for ESLint and Prettier
+  # (tools/web-npm.sh installs npm where node came without it).
+  packages+=(shellcheck clang-tidy nodejs)
   # The fault-injection tests name each call site they make fail with addr2line.
   packages+=(binutils)
   # The install and package tests: Debian's package tools and checkers, the manual page
