@@ -2,7 +2,8 @@
 # The tree's habits, checked by the tools themselves: shellcheck over every shell script,
 # clang-tidy over src/ (the files a build compiles, as its compile_commands.json lists them),
 # and ESLint and Prettier, pinned from npm, over the pages' scripts, the browser tests and the
-# web bench. tools/test.sh runs it after the build, --quick too. Exits non-zero on a finding.
+# web bench, and the subjects of the commits since the rule for them. tools/test.sh runs it
+# after the build, --quick too. Exits non-zero on a finding.
 #
 #   bash tools/lint.sh [BUILD_DIR]      (default build/)
 #   bash tools/lint.sh --fix-js         Prettier writes the scripts in its style, ESLint fixes what it can
@@ -61,5 +62,17 @@ if node "$folder/node_modules/prettier/bin/prettier.cjs" --log-level warn --chec
 else
   echo "Format with: bash tools/lint.sh --fix-js" >&2
   status=1
+fi
+# Commit subjects of at most 72 characters, from the commit that set the rule down on: older
+# ones stay as they were written. A clone without that commit (a shallow one) skips the check.
+rule_set_at=9e6b234
+if git cat-file -e "$rule_set_at^{commit}" 2>/dev/null; then
+  long=$(git log --format=%s "$rule_set_at..HEAD" | awk 'length($0) > 72')
+  if [ -n "$long" ]; then
+    printf 'commit subjects over 72 characters:\n%s\n' "$long" >&2
+    status=1
+  else
+    echo "commit subjects: at most 72 characters since $rule_set_at"
+  fi
 fi
 exit $status
