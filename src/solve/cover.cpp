@@ -101,13 +101,19 @@ type_facts facts_of_type(int type)
     return t;
 }
 
-const std::array<type_facts, block_type_total> types = [] {
-    std::array<type_facts, block_type_total> all{};
-    for (int type = 0; type < block_type_total; type++) {
-        all[static_cast<size_t>(type)] = facts_of_type(type);
-    }
+// Made at first use: the shapes it reads (placements.cpp's block_shapes_turned) are made when
+// their own file starts, which may come after this one.
+const std::array<type_facts, block_type_total>& facts_of_types()
+{
+    static const std::array<type_facts, block_type_total> all = [] {
+        std::array<type_facts, block_type_total> facts{};
+        for (int type = 0; type < block_type_total; type++) {
+            facts[static_cast<size_t>(type)] = facts_of_type(type);
+        }
+        return facts;
+    }();
     return all;
-}();
+}
 
 // ---------------------------------------------------------------- what a block spends
 
@@ -126,7 +132,7 @@ const std::array<type_facts, block_type_total> types = [] {
 // one for a start above row 0 and one for a start against a wall.
 int t_moves_aside(const piece& from, const turn_facts& turn, int x, int stack_top)
 {
-    const type_facts& t = types[static_cast<size_t>(from.type)];
+    const type_facts& t = facts_of_types()[static_cast<size_t>(from.type)];
     const int kicking_rows = std::max(0, turn.deepest - (stack_top - t.lowest_cell_row));
     const int start = (from.y < 0 ? 1 : 0) + (from.x >= t.inside_from && from.x <= t.inside_to ? 0 : 1);
     return std::max(0, std::abs(x - from.x) - kicking_rows - start);
@@ -155,7 +161,7 @@ struct start_costs {
 
 void fill_costs(const piece& from, const piece* respawned, int stack_top, int rows, start_costs* out)
 {
-    const type_facts& t = types[static_cast<size_t>(from.type)];
+    const type_facts& t = facts_of_types()[static_cast<size_t>(from.type)];
     const int gain = kick_gain(from, stack_top);
     const int respawned_gain = respawned != nullptr ? kick_gain(*respawned, stack_top) : 0;
     for (int g = 0; g < t.group_count; g++) {
@@ -335,7 +341,7 @@ cover_search::cover_search(const position& p, uint64_t needs, int left, bool hol
             start& st = starts_[static_cast<size_t>(start_count_++)];
             st.from = pieces[i];
             st.respawns = respawns;
-            st.type = &types[static_cast<size_t>(pieces[i].type)];
+            st.type = &facts_of_types()[static_cast<size_t>(pieces[i].type)];
             add_options(s, t_->costs_of(pieces[i], respawns ? &respawned : nullptr, stack_top, rows));
         }
         starts_[static_cast<size_t>(s)].count++;
