@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds SDL 2 for the browser from Debian's own source package with Debian's emscripten, once,
-# into a cache outside the clone keyed by the SDL and emscripten versions, and prints the
-# install prefix on stdout (progress goes to stderr). Later runs reuse the cached build.
+# into a cache outside the clone keyed by the SDL and emscripten versions and by this recipe's
+# options, and prints the install prefix on stdout (progress goes to stderr). Later runs reuse
+# the cached build; a changed recipe builds anew.
 #
 # Emscripten's own SDL port downloads from the internet at build time; this needs only the
 # Debian archive.
@@ -14,8 +15,23 @@ install_packages emscripten dpkg-dev >&2
 sdl_version=$(dpkg-query -W -f='${Version}' libsdl2-dev 2>/dev/null ||
   apt-cache show --no-all-versions libsdl2-dev | sed -n 's/^Version: //p')
 emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
+
+# Built for size, and only what the page uses: the site is downloaded before the first frame.
+# The page's sound is Web Audio (web/sound.js), not SDL's audio; it asks SDL for no haptics,
+# sensors, battery, locales, URLs or paths, for no HID or virtual joysticks (the browser's own
+# gamepads stay), and for no video driver but the browser's. SDL's software renderer stays (the
+# picture in a browser without WebGL) but without YUV textures and run-length encoded surfaces,
+# which the game never makes. -flto lets the program's link drop what of SDL it never calls.
+sdl_options=(
+  -DCMAKE_BUILD_TYPE=MinSizeRel "-DCMAKE_C_FLAGS=-flto -DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0"
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
+  -DSDL_AUDIO=OFF -DSDL_DISKAUDIO=OFF -DSDL_DUMMYAUDIO=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF
+  -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_FILESYSTEM=OFF -DSDL_HIDAPI=OFF
+  -DSDL_DUMMYVIDEO=OFF -DSDL_OFFSCREEN=OFF
+)
+recipe=$(printf '%s\n' "${sdl_options[@]}" | sha256sum | cut -c1-12)
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/morvat-quob
-prefix=$cache_root/sdl2-${sdl_version//[:~+]/_}-emscripten-${emscripten_version//[:~+]/_}
+prefix=$cache_root/sdl2-${sdl_version//[:~+]/_}-emscripten-${emscripten_version//[:~+]/_}-$recipe
 
 if [ -f "$prefix/done" ]; then
   echo "$prefix"
@@ -49,9 +65,7 @@ source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | he
 
 # Debian's emcc cannot find its JS optimizer's acorn when the node on PATH is not Debian's.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-emcmake cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$prefix.partial" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-  -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF >&2
+emcmake cmake -S "$source_dir" -B "$work/build" -DCMAKE_INSTALL_PREFIX="$prefix.partial" "${sdl_options[@]}" >&2
 cmake --build "$work/build" -j2 >&2
 rm -rf "$prefix.partial"
 cmake --install "$work/build" >&2
