@@ -347,6 +347,7 @@ const MorvatPage = (() => {
   }
 
   let refit = () => {};
+  let refitNow = () => {};
 
   // Fits the picture now and whenever the window, the page around it or the settings change.
   function keepPictureFitted(keepInView, beside) {
@@ -379,15 +380,17 @@ const MorvatPage = (() => {
       }
     }
     refit = fit;
+    refitNow = () => fitPicture(keepInView(), beside);
     return fit;
   }
 
   // "whole" (the picture as the desktop shows it) or "portrait" (the game's parts, in an
-  // upright window).
+  // upright window), laid out at once: a page that is arranged as it loads (the viewer's) paints
+  // its first frame arranged, and nothing under the picture moves after it.
   function arrange(kind) {
     if (kind !== arrangement) {
       arrangement = kind;
-      refit();
+      refitNow();
     }
   }
 
