@@ -40,19 +40,8 @@ using placer::random_source;
 
 // ---------------------------------------------------------------- the placer's games
 
-// How the placer rates a landing: low, clearing rows, few holes and ragged edges, as
-// make_move_log's; a little noise makes every game its own.
-constexpr placer::feature_weights weights = {
-    .landing_height = -1.0,
-    .rows_cleared = 0.0,
-    .eroded_cells = 1.0,
-    .row_transitions = -1.0,
-    .column_transitions = -1.0,
-    .holes = -4.0,
-    .wells = -1.0,
-};
-
-// Plays one block where the placer likes it best; false when no try worked. With `quiet` a
+// Plays one block where the placer likes it best (its landing weights, and a little noise that
+// makes every game its own); false when no try worked. With `quiet` a
 // placement that clears a row is never chosen.
 bool place_one_block(random_source& random, bool quiet, std::string* log)
 {
@@ -68,7 +57,7 @@ bool place_one_block(random_source& random, bool quiet, std::string* log)
         placer::stack_features features = placer::features_of_playfield();
         features.landing_height = grid_height - landing_y;
         features.rows_cleared = lines_cleared;
-        return placer::weighted_score(features, weights) + random.below(1000) * 1e-3 * noise;
+        return placer::weighted_score(features, placer::landing_weights) + random.below(1000) * 1e-3 * noise;
     });
     *log += commands;
     return !commands.empty();

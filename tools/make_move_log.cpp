@@ -35,23 +35,10 @@ using placer::random_source;
 
 // ---------------------------------------------------------------- the placer's choice
 
-// How good the stack is after the block has been put down at (x, y), in the manner of the
-// well-known hand-tuned placers: low landing and cells cleared count for it; changes
-// between filled and empty along rows and columns, covered holes and deep wells against it.
-// Cleared rows count only through the block's own cells that go with them.
-constexpr placer::feature_weights landing_weights = {
-    .landing_height = -1.0,
-    .rows_cleared = 0.0,
-    .eroded_cells = 1.0,
-    .row_transitions = -1.0,
-    .column_transitions = -1.0,
-    .holes = -4.0,
-    .wells = -1.0,
-};
-
+// A landing, rated by the placers' weights (placer.h).
 double rate_landing(const solve::field& f, const solve::piece& at)
 {
-    return placer::weighted_score(placer::features_after_landing(f, at), landing_weights);
+    return placer::weighted_score(placer::features_after_landing(f, at), placer::landing_weights);
 }
 
 // The places the block can reach the usual way: turned and slid sideways where it stands, then

@@ -66,6 +66,21 @@ struct feature_weights {
     double wells = 0;
 };
 
+// How good the stack is after the block has been put down, in the manner of the well-known
+// hand-tuned placers: low landing and cells cleared count for it; changes between filled and
+// empty along rows and columns, covered holes and deep wells against it. Cleared rows count only
+// through the block's own cells that go with them. The move log generator and the daily list's
+// both place by it.
+constexpr feature_weights landing_weights = {
+    .landing_height = -1.0,
+    .rows_cleared = 0.0,
+    .eroded_cells = 1.0,
+    .row_transitions = -1.0,
+    .column_transitions = -1.0,
+    .holes = -4.0,
+    .wells = -1.0,
+};
+
 // The height above the floor of the middle of matrix rows top_row..bottom_row for a block
 // whose matrix row 0 is at playfield row y.
 double landing_height(int y, int top_row, int bottom_row);
