@@ -6,10 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Reads the open file to its end or one byte past `longest`; 0 or errno.
-int read_within(int fd, std::size_t longest, std::string* text)
+int read_open_file(int fd, std::size_t longest, std::string* text)
 {
     char buffer[4096];
     while (text->size() <= longest) {
@@ -28,8 +25,6 @@ int read_within(int fd, std::size_t longest, std::string* text)
     text->resize(longest);
     return EFBIG;
 }
-
-} // namespace
 
 int read_small_file(const char* path, std::size_t longest, std::string* text, bool* opened)
 {
@@ -50,7 +45,7 @@ int read_small_file(const char* path, std::size_t longest, std::string* text, bo
     struct stat info {};
     int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
     if (error == 0) {
-        error = read_within(fd, longest, text);
+        error = read_open_file(fd, longest, text);
     }
     close(fd);
     return error;

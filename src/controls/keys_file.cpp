@@ -2,6 +2,7 @@
 // waiting on it.
 #include "controls/keys_file.h"
 #include "controls/keys_text.h"
+#include "common/small_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,29 +23,6 @@ std::string absolute_path_from(const char* variable)
 {
     const char* value = std::getenv(variable);
     return value != nullptr && value[0] == '/' ? value : "";
-}
-
-// Reads the whole of an open file into *text, up to `largest_keys_file` bytes; 0 on
-// success, else errno, or EFBIG when the file is larger.
-int read_within_bound(int fd, std::string* text)
-{
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return errno;
-        }
-        if (got == 0) {
-            return 0;
-        }
-        if (text->size() + static_cast<std::size_t>(got) > largest_keys_file) {
-            return EFBIG;
-        }
-        text->append(buffer, static_cast<std::size_t>(got));
-    }
 }
 
 std::string file_problem(const std::string& path, const std::string& problem)
@@ -69,7 +47,7 @@ bool read_whole(const std::string& path, std::string* text, std::string* problem
     } else if (error == 0 && static_cast<std::size_t>(status.st_size) > largest_keys_file) {
         error = EFBIG;
     } else if (error == 0) {
-        error = read_within_bound(fd, text);
+        error = read_open_file(fd, largest_keys_file, text);
     }
     close(fd);
     if (error == EFBIG) {
