@@ -10,7 +10,7 @@ import { rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-// WebDriver's key values (the W3C specification's table) for the keys the tests press; any
+// WebDriver's key values (its table of special keys) for the keys the tests press; any
 // other key is its character.
 const keyValues = {
   Tab: "\uE004",
